@@ -1,0 +1,93 @@
+#include "ui/application.h"
+
+#include "ui/form.h"
+#include "ui/text.h"
+
+namespace ui {
+
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"TApplication";
+
+std::string ProgramFileTitle(HINSTANCE instance) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(instance, path, MAX_PATH);
+    std::wstring name = path;
+    const size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos) name.erase(dot);
+    return Narrow(name);
+}
+
+}  // namespace
+
+Application& Application::Instance() {
+    static Application application;
+    return application;
+}
+
+void Application::Initialize(HINSTANCE instance) {
+    instance_ = instance;
+    title_ = ProgramFileTitle(instance);
+
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kApplicationClass;
+    RegisterClassExW(&windowClass);
+    handle_ = CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+}
+
+void Application::SetTitle(const std::string& title) {
+    title_ = title;
+    if (handle_) SetWindowTextW(handle_, Widen(title_).c_str());
+}
+
+void Application::Adopt(std::unique_ptr<Form> form) {
+    Form* created = form.get();
+    forms_.push_back(std::move(form));
+    created->AfterConstruction();
+    if (!mainForm_) {
+        mainForm_ = created;
+        created->Handle();
+    }
+}
+
+void Application::Run() {
+    if (!mainForm_) return;
+    mainForm_->Show();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        bool handled = false;
+        if (filter_) filter_(message, handled);
+        if (handled) continue;
+        if (Form* form = Form::FromWindow(message.hwnd); form && form->PreTranslate(message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Application::Terminate() { PostQuitMessage(0); }
+
+void Application::DestroyForms() {
+    while (!forms_.empty()) {
+        forms_.back()->BeforeDestruction();
+        if (forms_.back().get() == mainForm_) mainForm_ = nullptr;
+        forms_.pop_back();
+    }
+}
+
+void Application::ShowException(const std::exception& error) {
+    std::string text = error.what();
+    if (text.empty() || text.back() != '.') text += '.';
+    MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(title_).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+}  // namespace ui

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "gfx/canvas.h"
+#include "scene/mover.h"
+#include "scene/random_generator.h"
+#include "scene/scene_platform.h"
+#include "scene/sprite_cell.h"
+#include "settings/saver_settings.h"
+
+namespace scene {
+
+// The whole flight scene: the sheets, the two screen-sized pictures, the tables of planes,
+// clouds and trees, and the operations the saver window runs on them. The window calls, in this
+// order, CreateBitmaps, BuildBackground, SetupTrees, SetupPlanes, SetupClouds, SetupBigPlane;
+// then Step on every timer tick and presents WorkBitmap itself. A set-up that raises leaves its
+// objects unbuilt; Step never draws from a cell that was not built.
+class FlightScene {
+public:
+    static constexpr int32_t kMaxPlanes = 30;
+    static constexpr int32_t kMaxClouds = 30;
+    static constexpr int32_t kMaxTrees = 100;
+    static constexpr int32_t kCloudCellBase = 60;
+
+    // Counts above the tables are brought down to the table size here.
+    FlightScene(const settings::SaverSettings& settings, ScenePlatform platform,
+                const ScenePictures& pictures);
+
+    void CreateBitmaps();  // BackBitmap and WorkBitmap, W x H, white
+    void BuildBackground();
+    void SetupTrees();
+    void SetupPlanes();
+    void SetupClouds();
+    void SetupBigPlane();
+
+    // One frame step without the presentation: move, copy the ground, advance the scroll, draw.
+    void Step();
+    void MoveObjects();
+    void CopyBackground();
+    void AdvanceScroll();
+    void DrawObjects();
+
+    int32_t ScreenWidth() const { return platform_.ScreenWidth(); }
+    int32_t ScreenHeight() const { return platform_.ScreenHeight(); }
+    const settings::SaverSettings& Settings() const { return settings_; }
+    RandomGenerator& Random() { return random_; }
+
+    std::array<TMover, kMaxPlanes> Planes{};
+    std::array<gfx::Rect, kMaxPlanes> PlaneAreas{};
+    std::array<int32_t, kMaxPlanes> PlaneSpeedX{};
+    std::array<int32_t, kMaxPlanes> PlaneSpeedY{};
+    std::array<TMover, kMaxClouds> Clouds{};
+    std::array<TSpriteCell, 90> Cells{};
+    TMover BigPlane{};
+    std::array<TSpriteCell, 2> BigPlaneCells{};
+    std::array<TMover, kMaxTrees> Trees{};
+    std::array<TSpriteCell, kMaxTrees> TreeCells{};
+    int32_t ScrollPos = 0;
+
+    std::unique_ptr<gfx::Canvas> PlaneImage;
+    std::unique_ptr<gfx::Canvas> KumoImage;
+    std::unique_ptr<gfx::Canvas> WoodImage;
+    std::unique_ptr<gfx::Canvas> BigPlaneImage;
+    std::unique_ptr<gfx::Canvas> Image1;
+    std::unique_ptr<gfx::Canvas> BackBitmap;
+    std::unique_ptr<gfx::Canvas> WorkBitmap;
+
+private:
+    void ReplaceSheet(std::unique_ptr<gfx::Canvas>& sheet, const std::string& path);
+    void MovePlanes();
+    void MoveClouds();
+    void MoveBigPlane();
+    void TileBackground();
+
+    settings::SaverSettings settings_;
+    ScenePlatform platform_;
+    RandomGenerator random_;
+};
+
+}  // namespace scene

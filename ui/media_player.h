@@ -1,7 +1,8 @@
 #pragma once
 
-#include <mmsystem.h>
 #include <windows.h>
+// mmsystem.h builds on the types of windows.h.
+#include <mmsystem.h>
 
 #include <cstdint>
 #include <functional>

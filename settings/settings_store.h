@@ -26,16 +26,14 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    int32_t ReadInteger(const std::string& section, const std::string& name,
-                        int32_t defaultValue);
+    int32_t ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue);
     bool ReadBool(const std::string& section, const std::string& name, bool defaultValue);
     std::string ReadString(const std::string& section, const std::string& name,
                            const std::string& defaultValue);
 
     void WriteInteger(const std::string& section, const std::string& name, int32_t value);
     void WriteBool(const std::string& section, const std::string& name, bool value);
-    void WriteString(const std::string& section, const std::string& name,
-                     const std::string& value);
+    void WriteString(const std::string& section, const std::string& name, const std::string& value);
 
 private:
     // The stored text, or nothing when the section or the value is missing.

@@ -18,7 +18,7 @@ enum class SettingKind { Integer, Boolean, Colour, Path };
 struct SettingRow {
     std::string_view Name;
     SettingKind Kind;
-    int32_t DefaultNumber;  // integer, boolean (1 on, 0 off) and colour
+    int32_t DefaultNumber;         // integer, boolean (1 on, 0 off) and colour
     std::string_view DefaultText;  // path
     std::variant<int32_t SaverSettings::*, bool SaverSettings::*, uint32_t SaverSettings::*,
                  std::string SaverSettings::*>

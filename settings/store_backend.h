@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace settings {
 
@@ -15,6 +16,11 @@ struct StoredValue {
     ValueType Type = ValueType::Text;
     // The data as stored, in UTF-8 for the text types, terminating NUL included if stored.
     std::string Data;
+
+    static StoredValue Fetched(ValueType type, std::string data) {
+        return {Status::Found, type, std::move(data)};
+    }
+    static StoredValue WithoutData(Status state) { return {state, ValueType::Text, {}}; }
 };
 
 enum class WriteStatus { Written, SectionNotCreated, ValueNotSet };

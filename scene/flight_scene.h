@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "gfx/canvas.h"
 #include "scene/mover.h"
@@ -69,6 +71,7 @@ public:
     std::unique_ptr<gfx::Canvas> WorkBitmap;
 
 private:
+    std::pair<int32_t, int32_t> ScreenSize() const;
     void ReplaceSheet(std::unique_ptr<gfx::Canvas>& sheet, const std::string& path);
     void MovePlanes();
     void MoveClouds();

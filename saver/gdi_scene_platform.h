@@ -1,0 +1,11 @@
+#pragma once
+
+#include "scene/scene_platform.h"
+
+namespace saver {
+
+// The scene's platform on Windows: the primary screen's size asked at every use, the clock in
+// whole seconds, GDI surfaces, picture files, and the desktop snapshot of the whole screen.
+scene::ScenePlatform GdiScenePlatform();
+
+}  // namespace saver

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "gfx/image.h"
+#include "saver/preview_watch.h"
+#include "scene/flight_scene.h"
+#include "settings/saver_settings.h"
+#include "ui/application.h"
+#include "ui/form.h"
+#include "ui/media_player.h"
+#include "ui/timer.h"
+
+// The saver window: full screen in the saver mode, a child of the preview window in the preview
+// mode. It holds the seventeen settings as its own fields (read once, in the constructor), owns
+// the scene and draws a frame of it on every tick of Timer1.
+class TForm1 : public ui::Form, public settings::SaverSettings {
+public:
+    explicit TForm1(ui::Application& application);
+    ~TForm1() override;
+
+    // Components, in the order of the form description.
+    ui::Timer Timer1;
+    gfx::Image PlaneImage;
+    ui::MediaPlayer MediaPlayer1;
+    gfx::Image Image1;
+    gfx::Image KumoImage;
+    gfx::Image BigPlaneImage;
+    gfx::Image WoodImage;
+
+    // Where the pointer stood when the saver mode started, or when a password was last refused.
+    POINT StartPoint{};
+    // Everything the frame step moves and draws, including BackBitmap and WorkBitmap.
+    std::unique_ptr<scene::FlightScene> Scene;
+
+    void FormCreate();
+    void Timer1Timer();
+    void FormKeyDown(uint16_t& key, ui::ShiftState shift);
+    void FormMouseMove(ui::ShiftState shift, int32_t x, int32_t y);
+    void FormDestroy();
+    void FormMouseDown(ui::MouseButton button, ui::ShiftState shift, int32_t x, int32_t y);
+    void FormCloseQuery(bool& CanClose);
+    void AppMessage(MSG& message, bool& handled);
+    void StartMusic();
+
+protected:
+    void CreateParamsHook(ui::CreateParams& params) override;
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // Builds the form from its description: properties, component settings, pictures, bindings.
+    void LoadDescription();
+    void SizeWindow();
+    void ReadSettings();
+    void Present();
+
+    std::unique_ptr<saver::PreviewWatch> previewWatch_;
+};
+
+// The saver window of this run; set before its constructor runs.
+extern TForm1* Form1;

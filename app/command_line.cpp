@@ -52,9 +52,7 @@ std::string TakeArgument(Scanner& scanner) {
     std::string argument;
     bool quoted = false;
     while (!scanner.AtEnd() && (quoted || !IsBlank(scanner.Peek()))) {
-        if (scanner.AtLeadByte()) {
-            argument += scanner.TakeCharacter();
-        } else if (scanner.Peek() == '\\' && scanner.NextIs('"')) {
+        if (scanner.Peek() == '\\' && scanner.NextIs('"')) {
             argument += '"';
             scanner.Skip(2);
         } else if (scanner.Peek() == '"') {

@@ -1,0 +1,160 @@
+#include "settings/settings_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "settings/memory_backend.h"
+
+namespace settings {
+namespace {
+
+const std::string kSectionPath = std::string(kStoreKey) + "\\" + kSection;
+
+using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+
+// The seventeen stored texts in table order; "(missing)" for a value not stored.
+NamedTexts StoredTexts(const MemoryBackend& backend) {
+    NamedTexts texts;
+    for (const SettingRow& row : SettingsTable()) {
+        const auto stored = backend.Stored(kSectionPath, std::string(row.Name));
+        texts.emplace_back(row.Name,
+                           stored ? stored->Data.substr(0, stored->Data.find('\0')) : "(missing)");
+    }
+    return texts;
+}
+
+SaverSettings CustomSettings() {
+    SaverSettings s;
+    s.BSpeed = 20;
+    s.PNum = 30;
+    s.KNum = 1;
+    s.WNum = -4;
+    s.Desktop = false;
+    s.Fills = true;
+    s.Bitmap = true;
+    s.Wood = false;
+    s.Kumo = false;
+    s.Bigplane = false;
+    s.Music = true;
+    s.LMusic = "C:\\音楽\\曲.mid";
+    s.LBack = 0x00ABCDEF;
+    s.LBitmap = "C:\\tile.bmp";
+    s.LKumo = "C:\\kumo.bmp";
+    s.LWood = "C:\\wood.bmp";
+    s.LBplane = "C:\\bplane.bmp";
+    return s;
+}
+
+TEST(SettingsTable, FreshStoreReadsEveryDefault) {
+    MemoryBackend backend;
+    SettingsStore store(backend);
+    const SaverSettings s = ReadAllSettings(store);
+    EXPECT_EQ(s.BSpeed, 3);
+    EXPECT_EQ(s.PNum, 10);
+    EXPECT_EQ(s.KNum, 10);
+    EXPECT_EQ(s.WNum, 30);
+    EXPECT_TRUE(s.Desktop);
+    EXPECT_FALSE(s.Fills);
+    EXPECT_FALSE(s.Bitmap);
+    EXPECT_TRUE(s.Wood);
+    EXPECT_TRUE(s.Kumo);
+    EXPECT_TRUE(s.Bigplane);
+    EXPECT_FALSE(s.Music);
+    EXPECT_EQ(s.LBack, 16776960u);
+    for (const std::string* path : {&s.LMusic, &s.LBitmap, &s.LKumo, &s.LWood, &s.LBplane}) {
+        EXPECT_EQ(*path, "");
+    }
+    EXPECT_TRUE(backend.KeyExists(kStoreKey));
+    EXPECT_FALSE(backend.KeyExists(kSectionPath));
+}
+
+TEST(SettingsTable, ConfirmingAFreshStoreWritesTheDefaultTexts) {
+    MemoryBackend backend;
+    SettingsStore store(backend);
+    WriteAllSettings(store, ReadAllSettings(store));
+    const NamedTexts expected = {
+        {"BSpeed", "3"}, {"PNum", "10"},  {"KNum", "10"},        {"WNum", "30"},  {"Desktop", "1"},
+        {"Fills", "0"},  {"Bitmap", "0"}, {"Wood", "1"},         {"Kumo", "1"},   {"Bigplane", "1"},
+        {"Music", "0"},  {"LMusic", ""},  {"LBack", "16776960"}, {"LBitmap", ""}, {"LKumo", ""},
+        {"LWood", ""},   {"LBplane", ""},
+    };
+    EXPECT_EQ(StoredTexts(backend), expected);
+    EXPECT_EQ(DefaultSettings().LBack, 16776960u);
+}
+
+TEST(SettingsTable, WrittenSettingsReadBack) {
+    MemoryBackend backend;
+    SettingsStore store(backend);
+    WriteAllSettings(store, CustomSettings());
+    const SaverSettings read = ReadAllSettings(store);
+    const SaverSettings expected = CustomSettings();
+    EXPECT_EQ(StoredTexts(backend)[12].second, "11259375");
+    for (const SettingRow& row : SettingsTable()) {
+        SCOPED_TRACE(row.Name);
+        std::visit([&](auto member) { EXPECT_EQ(read.*member, expected.*member); }, row.Member);
+    }
+}
+
+TEST(SettingsTable, MusicOffChangesNothingElse) {
+    MemoryBackend backend;
+    SettingsStore store(backend);
+    WriteAllSettings(store, CustomSettings());
+    NamedTexts expected = StoredTexts(backend);
+    expected[10].second = "0";
+    SaverSettings musicOff;
+    musicOff.Music = false;
+    WriteSetting(store, FindSetting("Music"), musicOff);
+    EXPECT_EQ(StoredTexts(backend), expected);
+}
+
+TEST(SettingsTable, ReadingStopsAtTheFirstFailure) {
+    MemoryBackend backend;
+    backend.Put(kSectionPath, "PNum", ValueType::Text, "20");
+    backend.Put(kSectionPath, "Kumo", ValueType::Other, std::string("\x01\0\0\0", 4));
+    SettingsStore store(backend);
+    try {
+        ReadAllSettings(store);
+        ADD_FAILURE() << "no error";
+    } catch (const vz::Exception& error) {
+        EXPECT_EQ(error.Message(), "'Kumo' のﾃﾞｰﾀ型が不正です");
+    }
+    // Row by row, as the dialog reads: the rows before the failing one have their values.
+    SaverSettings s;
+    std::vector<std::string> failed;
+    for (const SettingRow& row : SettingsTable()) {
+        try {
+            ReadSetting(store, row, s);
+        } catch (const vz::Exception&) {
+            failed.emplace_back(row.Name);
+            break;
+        }
+    }
+    EXPECT_EQ(failed, std::vector<std::string>{"Kumo"});
+    EXPECT_EQ(s.PNum, 20);
+    EXPECT_TRUE(s.Wood);
+    EXPECT_FALSE(s.Bigplane);
+}
+
+TEST(SettingsTable, AFailedWriteKeepsTheValuesWrittenBeforeIt) {
+    MemoryBackend backend;
+    backend.FailSet("Wood");
+    SettingsStore store(backend);
+    EXPECT_THROW(WriteAllSettings(store, CustomSettings()), vz::Exception);
+    const NamedTexts texts = StoredTexts(backend);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].second == "(missing)", i >= 7) << texts[i].first;
+    }
+}
+
+TEST(SettingsTable, FindsRowsByNameWithoutRegardToCase) {
+    EXPECT_EQ(FindSetting("lback").Name, "LBack");
+    EXPECT_EQ(FindSetting("LBack").Kind, SettingKind::Colour);
+    EXPECT_EQ(FindSetting("Desktop").Kind, SettingKind::Boolean);
+    EXPECT_THROW(FindSetting("Nothing"), vz::Exception);
+}
+
+}  // namespace
+}  // namespace settings

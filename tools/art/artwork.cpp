@@ -13,6 +13,8 @@ constexpr PlaneLook kBluePlane = {Ink::Blue, Ink::Navy, Ink::Aqua, Ink::White};
 constexpr PlaneLook kMagentaPlane = {Ink::Fuchsia, Ink::Purple, Ink::Aqua, Ink::White};
 constexpr PlaneLook kYellowPlane = {Ink::Yellow, Ink::Olive, Ink::Aqua, Ink::Red};
 constexpr PlaneLook kGreenPlane = {Ink::Lime, Ink::Green, Ink::Blue, Ink::White};
+// At icon sizes the nose bands would only break up the outline.
+constexpr PlaneLook kIconPlane = {Ink::Blue, Ink::Navy, Ink::Aqua, Ink::Blue};
 
 constexpr int32_t kPlaneWidth = 61;
 constexpr int32_t kPlaneHeight = 71;
@@ -34,7 +36,7 @@ IndexedImage HalvesSheet(const Sprite& sprite, int32_t width) {
 }
 
 IconImage Icon(int32_t size, double scale) {
-    const Sprite plane = DrawPlane(kBluePlane, Propellers::A, size, size, scale, scale);
+    const Sprite plane = DrawPlane(kIconPlane, Propellers::A, size, size, scale, scale);
     return {plane.Image(), plane.Mask()};
 }
 
@@ -91,7 +93,7 @@ std::vector<ArtFile> DrawArtwork() {
         {"plane_picture.bmp", EncodeBitmap16(PlanePicture())},
         {"ok_glyph.bmp", EncodeBitmap16(DrawOkGlyph())},
         {"cancel_glyph.bmp", EncodeBitmap16(DrawCancelGlyph())},
-        {"vedadazeraz.ico", EncodeIcon16({Icon(32, 0.47), Icon(16, 0.235)})},
+        {"vedadazeraz.ico", EncodeIcon16({Icon(32, 0.5), Icon(16, 0.25)})},
     };
 }
 

@@ -9,11 +9,11 @@
 namespace vz::art {
 
 // The built-in pictures as they are laid out in their files.
-IndexedImage PlaneSheet();      // 367 x 71: blue A, blue B, magenta A, magenta B, mask A, mask B
-IndexedImage CloudSheet();      // 163 x 105: image, mask, one spare column
-IndexedImage TreeSheet();       // 150 x 75: image, mask
-IndexedImage BigPlaneSheet();   // 600 x 142: image A, image B, mask A, mask B
-IndexedImage PlanePicture();    // 61 x 71: the dialog's and about box's picture
+IndexedImage PlaneSheet();     // 367 x 71: blue A, blue B, magenta A, magenta B, mask A, mask B
+IndexedImage CloudSheet();     // 163 x 105: image, mask, one spare column
+IndexedImage TreeSheet();      // 150 x 75: image, mask
+IndexedImage BigPlaneSheet();  // 600 x 142: image A, image B, mask A, mask B
+IndexedImage PlanePicture();   // 61 x 71: the dialog's and about box's picture
 
 struct ArtFile {
     std::string Name;  // file name in resources/

@@ -1,6 +1,9 @@
 #include "tools/art/brush.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace vz::art {
 
@@ -13,6 +16,8 @@ constexpr std::array<std::array<int, 4>, 4> kBayer = {{
     {15, 7, 13, 5},
 }};
 
+double Threshold(int32_t x, int32_t y) { return (kBayer[y & 3][x & 3] + 0.5) / 16.0; }
+
 }  // namespace
 
 Brush Solid(Ink ink) {
@@ -20,9 +25,15 @@ Brush Solid(Ink ink) {
 }
 
 Brush Dithered(Ink base, Ink over, double share) {
-    return [=](int32_t x, int32_t y) {
-        const double threshold = (kBayer[y & 3][x & 3] + 0.5) / 16.0;
-        return threshold < share ? over : base;
+    return [=](int32_t x, int32_t y) { return Threshold(x, y) < share ? over : base; };
+}
+
+Brush Ramp(std::vector<Ink> inks, std::function<double(int32_t x, int32_t y)> level) {
+    return [inks = std::move(inks), level = std::move(level)](int32_t x, int32_t y) {
+        const double steps = static_cast<double>(inks.size() - 1);
+        const double position = std::clamp(level(x, y), 0.0, 1.0) * steps;
+        const auto lower = static_cast<size_t>(std::min(std::floor(position), steps - 1));
+        return Threshold(x, y) < position - lower ? inks[lower + 1] : inks[lower];
     };
 }
 

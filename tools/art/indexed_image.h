@@ -22,7 +22,9 @@ public:
     void Paste(const IndexedImage& source, int32_t x, int32_t y);
 
 private:
-    std::size_t Index(int32_t x, int32_t y) const { return static_cast<std::size_t>(y) * width_ + x; }
+    std::size_t Index(int32_t x, int32_t y) const {
+        return static_cast<std::size_t>(y) * width_ + x;
+    }
 
     int32_t width_;
     int32_t height_;

@@ -11,10 +11,10 @@ namespace vz::art {
 enum class Propellers { A, B };  // A: left across, right edge-on; B: the reverse.
 
 struct PlaneLook {
-    Ink Body;     // fuselage, wings and tail
-    Ink Shade;    // outline and panel lines
-    Ink Canopy;   // the cockpit glass
-    Ink Stripe;   // the bands on the nose
+    Ink Body;    // fuselage, wings and tail
+    Ink Shade;   // outline and panel lines
+    Ink Canopy;  // the cockpit glass
+    Ink Stripe;  // the bands on the nose
 };
 
 // The propeller plane seen from above, nose up, drawn on a 61 x 71 design grid that is

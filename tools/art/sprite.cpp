@@ -1,5 +1,8 @@
 #include "tools/art/sprite.h"
 
+#include <cstdlib>
+#include <utility>
+
 namespace vz::art {
 
 Sprite::Sprite(int32_t width, int32_t height)
@@ -32,14 +35,20 @@ void Sprite::Tint(const Shape& shape, const Brush& brush) {
     });
 }
 
-void Sprite::Outline(Ink ink) {
+bool Sprite::NearOutside(int32_t x, int32_t y, int32_t reach) const {
+    for (int32_t dy = -reach; dy <= reach; ++dy) {
+        for (int32_t dx = -reach; dx <= reach; ++dx) {
+            if (std::abs(dx) + std::abs(dy) <= reach && !Covers(x + dx, y + dy)) return true;
+        }
+    }
+    return false;
+}
+
+void Sprite::Outline(Ink ink, int32_t thickness) {
     std::vector<std::pair<int32_t, int32_t>> edge;
     for (int32_t y = 0; y < Height(); ++y) {
         for (int32_t x = 0; x < Width(); ++x) {
-            if (Covers(x, y) && !(Covers(x - 1, y) && Covers(x + 1, y) && Covers(x, y - 1) &&
-                                  Covers(x, y + 1))) {
-                edge.emplace_back(x, y);
-            }
+            if (Covers(x, y) && NearOutside(x, y, thickness)) edge.emplace_back(x, y);
         }
     }
     for (auto [x, y] : edge) colours_.Set(x, y, ink);

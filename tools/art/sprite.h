@@ -24,13 +24,15 @@ public:
     void Paint(const Shape& shape, const Brush& brush);
     // Recolours the part of the object inside the shape; the silhouette stays as it is.
     void Tint(const Shape& shape, const Brush& brush);
-    // Recolours the object's pixels that touch its outside (or the frame's edge) side-on.
-    void Outline(Ink ink);
+    // Recolours the object's pixels within `thickness` steps (side-on) of its outside or of
+    // the frame's edge.
+    void Outline(Ink ink, int32_t thickness = 1);
 
     IndexedImage Image() const;
     IndexedImage Mask() const;
 
 private:
+    bool NearOutside(int32_t x, int32_t y, int32_t reach) const;
     template <typename Visit>
     void ForEachPixelIn(const Shape& shape, Visit visit);
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/form_description.h"
+
+namespace resources {
+
+// The about box: picture, product name, version and its OK button.
+const ui::FormDescription& Form3Form();
+
+}  // namespace resources

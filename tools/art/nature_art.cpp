@@ -48,6 +48,7 @@ std::function<double(int32_t, int32_t)> LumpsLight(const std::vector<Lump>& lump
     };
 }
 
+// Maps light from dark .. bright onto 0 .. 1, the range of a Ramp.
 std::function<double(int32_t, int32_t)> Scaled(std::function<double(int32_t, int32_t)> light,
                                                double dark, double bright) {
     return [=](int32_t x, int32_t y) { return (light(x, y) - dark) / (bright - dark); };

@@ -42,28 +42,30 @@ constexpr double kEngineU = 15;
 constexpr double kPropellerV = 15.5;
 
 Shape Airframe(const DesignGrid& grid) {
+    const Shape nacelles = Union({
+        grid.Band(-kEngineU - 3, 20, -kEngineU + 3, 31),
+        grid.Band(kEngineU - 3, 20, kEngineU + 3, 31),
+        grid.Pair(kEngineU, 20, 3, 2.5),
+    });
+    const Shape forkedTail = grid.Corners(
+        {{-1.5, 53}, {1.5, 53}, {14, 63}, {12, 67.5}, {0, 60.5}, {-12, 67.5}, {-14, 63}});
     return Union({
         grid.Oval(0, 21, 5.5, 17),                                     // nose and cabin
         grid.Corners({{-5.2, 25}, {5.2, 25}, {2.6, 60}, {-2.6, 60}}),  // rear fuselage
         grid.Corners({{-27, 24}, {27, 24}, {27, 37}, {-27, 37}}),      // wings
         grid.Pair(27, 30.5, 2.5, 6.5),                                 // wing tips
-        grid.Band(-kEngineU - 3, 20, -kEngineU + 3, 31),               // engine nacelles
-        grid.Band(kEngineU - 3, 20, kEngineU + 3, 31), grid.Pair(kEngineU, 20, 3, 2.5),
-        grid.Corners({{-1.5, 53},
-                      {1.5, 53},
-                      {14, 63},
-                      {12, 67.5},
-                      {0, 60.5},  // forked tail
-                      {-12, 67.5},
-                      {-14, 63}}),
-        grid.Oval(0, 61, 1.6, 6),  // tail fin
+        nacelles,                                                      // engines
+        forkedTail,                                                    // tailplane
+        grid.Oval(0, 61, 1.6, 6),                                      // tail fin
     });
 }
 
+// Ailerons along the wings' trailing edge and the ridge of the tail fin.
 Shape PanelLines(const DesignGrid& grid) {
     return Union({
-        grid.Band(-27, 34.5, -7.5, 35.5),                              // ailerons
-        grid.Band(7.5, 34.5, 27, 35.5), grid.Band(-0.5, 55, 0.5, 66),  // tail fin
+        grid.Band(-27, 34.5, -7.5, 35.5),
+        grid.Band(7.5, 34.5, 27, 35.5),
+        grid.Band(-0.5, 55, 0.5, 66),
     });
 }
 
@@ -86,6 +88,7 @@ Sprite DrawPlane(const PlaneLook& look, Propellers propellers, int32_t width, in
     const DesignGrid grid(width, height, scaleX, scaleY);
     Sprite plane(width, height);
     plane.Paint(Airframe(grid), Solid(look.Body));
+    // A bolder outline on the big plane keeps it as crisp as the small ones.
     plane.Outline(look.Shade, scaleY >= 2 ? 2 : 1);
     plane.Tint(PanelLines(grid), Solid(look.Shade));
     plane.Tint(NoseStripes(grid), Solid(look.Stripe));

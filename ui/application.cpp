@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include "ui/common_dialogs.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
@@ -86,7 +87,9 @@ void Application::DestroyForms() {
 void Application::ShowException(const std::exception& error) {
     std::string text = error.what();
     if (text.empty() || text.back() != '.') text += '.';
-    MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(title_).c_str(),
+    HWND owner = GetActiveWindow();
+    ModalScope scope(owner);
+    MessageBoxW(owner, Widen(text).c_str(), Widen(title_).c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

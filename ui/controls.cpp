@@ -11,7 +11,7 @@ namespace {
 constexpr wchar_t kControlProperty[] = L"vz.control";
 constexpr int32_t kGlyphSpacing = 4;
 
-HWND ChildOfNotification(UINT message, WPARAM wParam, LPARAM lParam) {
+HWND ChildOfNotification(UINT message, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             return lParam ? reinterpret_cast<HWND>(lParam) : nullptr;
@@ -19,8 +19,10 @@ HWND ChildOfNotification(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
             return reinterpret_cast<HWND>(lParam);
-        case WM_DRAWITEM:
-            return wParam ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            return item->CtlType == ODT_MENU ? nullptr : item->hwndItem;
+        }
         default:
             return nullptr;
     }
@@ -94,7 +96,7 @@ Control* Control::FromWindow(HWND window) {
 }
 
 bool Control::ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    Control* control = FromWindow(ChildOfNotification(message, wParam, lParam));
+    Control* control = FromWindow(ChildOfNotification(message, lParam));
     return control && control->Reflect(message, wParam, lParam, result);
 }
 

@@ -3,6 +3,8 @@
 #include "app/change_password.h"
 #include "app/run_state.h"
 #include "saver/saver_window.h"
+#include "settings/aniset.h"
+#include "settings/form3.h"
 
 namespace app {
 
@@ -25,7 +27,10 @@ void StartSaver(ui::Application& application) {
     application.CreateForm(Form1);
 }
 
-void StartConfigure(ui::Application&) {}
+void StartConfigure(ui::Application& application) {
+    application.CreateForm(Aniset);
+    application.CreateForm(Form3);
+}
 
 void StartChangePassword(const ModeChoice& choice) {
     PreviewWnd = choice.OwnerGiven ? ToWindow(choice.PreviewWnd) : GetForegroundWindow();

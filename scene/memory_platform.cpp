@@ -5,11 +5,11 @@
 
 namespace scene {
 
-gfx::Color SyntheticDesktopColor(int32_t x, int32_t y) {
-    const uint32_t red = static_cast<uint32_t>(x) & 0xFF;
-    const uint32_t green = static_cast<uint32_t>(y) & 0xFF;
-    const uint32_t blue = static_cast<uint32_t>(x + y) / 8 & 0xFF;
-    return red | green << 8 | blue << 16;
+gfx::Color SyntheticDesktopColor(int32_t x, int32_t y, int32_t width, int32_t height) {
+    const auto ramp = [](int64_t at, int64_t size) {
+        return static_cast<uint32_t>(size > 1 ? at * 255 / (size - 1) : 0);
+    };
+    return ramp(x, width) | ramp(y, height) << 8 | uint32_t{0x60} << 16;
 }
 
 ScenePlatform MakeMemoryPlatform(int32_t screenWidth, int32_t screenHeight, int64_t clockSeconds) {
@@ -28,7 +28,7 @@ ScenePlatform MakeMemoryPlatform(int32_t screenWidth, int32_t screenHeight, int6
         gfx::MemoryCanvas desktop(screenWidth, screenHeight);
         for (int32_t y = 0; y < screenHeight; ++y) {
             for (int32_t x = 0; x < screenWidth; ++x) {
-                desktop.SetPixel(x, y, SyntheticDesktopColor(x, y));
+                desktop.SetPixel(x, y, SyntheticDesktopColor(x, y, screenWidth, screenHeight));
             }
         }
         dest.SetCopyMode(gfx::kSrcCopy);

@@ -1,0 +1,85 @@
+// Runs the flight scene off-screen and writes its frames as PNG files.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "gfx/memory_canvas.h"
+#include "gfx/png_file.h"
+#include "render_options.h"
+#include "scene/flight_scene.h"
+#include "scene/memory_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The set-ups in the saver window's order; like the window, a failing one stops the rest and
+// its error is shown, and the frames are drawn all the same.
+void SetUp(scene::FlightScene& flight) {
+    try {
+        flight.CreateBitmaps();
+        flight.BuildBackground();
+        flight.SetupTrees();
+        flight.SetupPlanes();
+        flight.SetupClouds();
+        flight.SetupBigPlane();
+    } catch (const vz::Exception& e) {
+        std::fprintf(stderr, "render_frames: set-up stopped: %s.\n", e.what());
+    }
+}
+
+std::string FramePath(const std::string& dir, int32_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", frame);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+int Run(const frame_renderer::RenderOptions& options) {
+    const std::string resources =
+        options.ResourcesDir.empty() ? std::string(VZ_SOURCE_DIR) + "/resources" : options.ResourcesDir;
+    const auto start = Clock::now();
+    scene::FlightScene flight(
+        options.Settings,
+        scene::MakeMemoryPlatform(options.Width, options.Height, options.ClockSeconds),
+        scene::LoadPictureFolder(resources));
+    SetUp(flight);
+    const double setUpMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::filesystem::create_directories(options.OutputDir);
+    double stepMs = 0;
+    int32_t written = 0;
+    for (int32_t frame = 1; frame <= options.Frames; ++frame) {
+        const auto stepStart = Clock::now();
+        flight.Step();
+        stepMs += std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count();
+        if (frame % options.Every == 0 || frame == options.Frames) {
+            const auto& work = dynamic_cast<const gfx::MemoryCanvas&>(*flight.WorkBitmap);
+            gfx::SavePngFile(FramePath(options.OutputDir, frame), work.ToImage());
+            ++written;
+        }
+    }
+    std::printf("set-up %.1f ms, %d frame steps %.1f ms (%.2f ms each), %d PNG files in %s\n",
+                setUpMs, options.Frames, stepMs,
+                options.Frames > 0 ? stepMs / options.Frames : 0.0, written,
+                options.OutputDir.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const auto options =
+            frame_renderer::ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.Help) {
+            std::fputs(frame_renderer::kRenderUsage, stdout);
+            return 0;
+        }
+        return Run(options);
+    } catch (const vz::Exception& e) {
+        std::fprintf(stderr, "render_frames: %s.\n%s", e.what(), frame_renderer::kRenderUsage);
+        return 2;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/saver_settings.h"
+
+namespace frame_renderer {
+
+struct RenderOptions {
+    int32_t Width = 1024;
+    int32_t Height = 768;
+    int64_t ClockSeconds = 1700000000;
+    int32_t Frames = 10;
+    int32_t Every = 1;  // write every Every-th frame, and always the last
+    std::string OutputDir = ".";
+    std::string ResourcesDir;
+    settings::SaverSettings Settings;
+    bool Help = false;
+};
+
+// Parses the command line (arguments after the program name). Settings start at the store's
+// defaults, then come from --settings FILE (the store's text form), then from each
+// --set Name=text in order. Raises vz::Exception for anything it cannot use.
+RenderOptions ParseRenderOptions(const std::vector<std::string>& args);
+
+extern const char* const kRenderUsage;
+
+}  // namespace frame_renderer

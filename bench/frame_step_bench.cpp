@@ -1,0 +1,88 @@
+// The frame step at full-HD and 4K with every object shown, against the bytes a frame must
+// move at the least: the ground copy and the presentation copy, as memcpy of two whole frames,
+// measured in the same run. Prints the ratio frame step / baseline per size.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scene/flight_scene.h"
+#include "scene/memory_platform.h"
+
+namespace {
+
+settings::SaverSettings FullScene() {
+    settings::SaverSettings s;
+    s.BSpeed = 10;
+    s.PNum = 30;
+    s.KNum = 30;
+    s.WNum = 100;
+    s.Bitmap = true;
+    s.Wood = true;
+    s.Kumo = true;
+    s.Bigplane = true;
+    return s;
+}
+
+void FrameStep(benchmark::State& state) {
+    const auto width = static_cast<int32_t>(state.range(0));
+    const auto height = static_cast<int32_t>(state.range(1));
+    scene::FlightScene flight(FullScene(), scene::MakeMemoryPlatform(width, height, 1700000000),
+                              scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
+    flight.CreateBitmaps();
+    flight.BuildBackground();
+    flight.SetupTrees();
+    flight.SetupPlanes();
+    flight.SetupClouds();
+    flight.SetupBigPlane();
+    for (auto _ : state) {
+        flight.Step();
+        benchmark::ClobberMemory();
+    }
+}
+
+void TwoFrameMemcpy(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0)) * state.range(1) * 4;
+    std::vector<char> ground(bytes, 1), work(bytes, 2), window(bytes, 3);
+    for (auto _ : state) {
+        std::memcpy(work.data(), ground.data(), bytes);
+        std::memcpy(window.data(), work.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(TwoFrameMemcpy)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameStep)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration so that main can print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"1920/1080", "3840/2160"}) {
+        const auto step = reporter.times.find(std::string("FrameStep/") + size);
+        const auto base = reporter.times.find(std::string("TwoFrameMemcpy/") + size);
+        if (step != reporter.times.end() && base != reporter.times.end()) {
+            std::printf("ratio frame step / two-frame memcpy at %s: %.2f\n", size,
+                        step->second / base->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -405,13 +405,15 @@ def post_thread(tid, message, wparam=0, lparam=0):
 
 
 def message_boxes(exe=None, pid=None):
-    """Visible message boxes (#32770) of a process -> list of {hwnd, caption, text, buttons}."""
+    """Visible message boxes (#32770) of a process -> list of {hwnd, caption, text, icon,
+    buttons: [{hwnd, id, text}]}; icon is "error", "warning", "information", "question",
+    "other" or "none" (read off the screen)."""
     args = ["boxes"] + (["--exe", exe] if exe else []) + (["--pid", str(pid)] if pid else [])
     return inspector(*args)
 
 
 def wait_message_box(exe=SCR_NAME, pid=None, timeout=20):
-    """Wait for a message box of the process -> {hwnd, caption, text, buttons}."""
+    """Wait for a message box of the process -> {hwnd, caption, text, icon, buttons}."""
     return wait_until(lambda: (message_boxes(exe, pid) or [None])[0], timeout=timeout,
                       what="a message box of %s" % (pid or exe))
 
@@ -426,6 +428,11 @@ def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=20):
         raise AssertionError("message box %r has no button %r" % (box, button))
     press(chosen["hwnd"])
     return box["caption"], box["text"]
+
+
+def foreground_window():
+    """The foreground window's handle (0 when there is none)."""
+    return inspector("foreground")[0]["hwnd"]
 
 
 def cursor_pos():

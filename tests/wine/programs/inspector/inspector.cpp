@@ -4,16 +4,18 @@
 //   list [--exe NAME] [--pid PID] [--class CLASS] [--caption TEXT]   windows at any depth
 //   info HWND                       one window with its child controls
 //   exists HWND                     {"exists": true|false}
-//   boxes [--exe NAME] [--pid PID]  visible message boxes (#32770): caption, text, buttons
+//   boxes [--exe NAME] [--pid PID]  visible message boxes (#32770): caption, text, icon, buttons
 //   click HWND                      posts BM_CLICK (a sent one would block on a modal loop)
 //   post HWND MSG WPARAM LPARAM     PostMessageW
 //   post-thread TID MSG WPARAM LPARAM
+//   foreground                      the foreground window
 //   cursor | set-cursor X Y
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -254,8 +256,78 @@ int Info(HWND hwnd) {
     return 0;
 }
 
+constexpr int kIconSize = 32;
+
+// A 32 x 32 DIB section selected into a memory DC, 0x00RRGGBB pixels, top row first.
+class PixelBlock {
+public:
+    PixelBlock() : dc_(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0,
+                          0, 0, 0};
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~PixelBlock() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    PixelBlock(const PixelBlock&) = delete;
+    PixelBlock& operator=(const PixelBlock&) = delete;
+
+    HDC Dc() const { return dc_; }
+    std::vector<uint32_t> Pixels() const {
+        GdiFlush();
+        const auto* first = static_cast<const uint32_t*>(bits_);
+        std::vector<uint32_t> pixels(first, first + kIconSize * kIconSize);
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+        return pixels;
+    }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+// Another process's icon handle cannot be drawn here, so the icon is read off the screen and
+// compared with the system icons drawn on the same background.
+std::wstring IconKind(HWND icon_control) {
+    RECT r{};
+    GetWindowRect(icon_control, &r);
+    PixelBlock shown;
+    HDC screen = GetDC(nullptr);
+    BitBlt(shown.Dc(), 0, 0, kIconSize, kIconSize, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    std::vector<uint32_t> seen = shown.Pixels();
+    const uint32_t background = seen[0];
+    const struct {
+        int id;
+        const wchar_t* name;
+    } kIcons[] = {{32513, L"error"}, {32515, L"warning"}, {32516, L"information"},
+                  {32514, L"question"}};
+    for (const auto& kind : kIcons) {
+        PixelBlock drawn;
+        HBRUSH brush = CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF,
+                                            background & 0xFF));
+        RECT all = {0, 0, kIconSize, kIconSize};
+        FillRect(drawn.Dc(), &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(drawn.Dc(), 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(kind.id)), kIconSize,
+                   kIconSize, 0, nullptr, DI_NORMAL);
+        std::vector<uint32_t> expected = drawn.Pixels();
+        size_t differing = 0;
+        for (size_t i = 0; i < seen.size(); ++i) differing += seen[i] != expected[i];
+        if (differing < seen.size() / 20) return kind.name;
+    }
+    return L"other";
+}
+
 std::string BoxJson(HWND box) {
     std::wstring text;
+    std::wstring icon = L"none";
     std::string buttons = "[";
     for (HWND child : DirectChildren(box)) {
         std::wstring cls = ClassOf(child);
@@ -267,6 +339,9 @@ std::string BoxJson(HWND box) {
                 .Field("text", label);
             if (buttons.size() > 1) buttons += ',';
             buttons += button.Text();
+        } else if (_wcsicmp(cls.c_str(), L"Static") == 0 &&
+                   (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            icon = IconKind(child);
         } else if (_wcsicmp(cls.c_str(), L"Static") == 0 && !label.empty()) {
             if (!text.empty()) text += L'\n';
             text += label;
@@ -277,6 +352,7 @@ std::string BoxJson(HWND box) {
     line.Field("hwnd", Value(box))
         .Field("caption", TextOf(box))
         .Field("text", text)
+        .Field("icon", icon)
         .Raw("buttons", buttons);
     return line.Text();
 }
@@ -344,6 +420,10 @@ int Dispatch(int argc, wchar_t** argv) {
         info.cbSize = sizeof(info);
         if (!GetGUIThreadInfo(static_cast<DWORD>(Number(argv[2])), &info)) return Fail(L"no thread");
         Print(JsonLine().Field("focus", Value(info.hwndFocus)).Field("active", Value(info.hwndActive)).Text());
+        return 0;
+    }
+    if (command == L"foreground") {
+        Print(JsonLine().Field("hwnd", Value(GetForegroundWindow())).Text());
         return 0;
     }
     if (command == L"cursor") {

@@ -407,3 +407,17 @@ class MusicStartTest(wb.WineTestCase):
         self.assertIn(("MCI_PLAY", MCI_NOTIFY, 0), [c[1:] for c in trace])
         self.assertEqual(trace[-1][1:], ("MCI_CLOSE", MCI_WAIT, 0))
         self.assertEqual(store_values(), before)
+
+    def test_a_bare_sequencer_that_will_not_play_shows_nothing_and_keeps_music_on(self):
+        # Wine opens the sequencer without a file; only the play fails, and nobody looks.
+        set_store(BASE_SETTINGS)
+        before = store_values()
+        process, pid = self.start_saver()
+        wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
+        self.assertEqual(wb.message_boxes(pid=pid), [])
+        self.end_saver(process)
+        trace = traced_until(process, "MCI_CLOSE")
+        self.assertEqual(trace[0][1:], ("MCI_OPEN", MCI_OPEN_TYPE | MCI_WAIT, 0))
+        play = next(c for c in trace if c[1] == "MCI_PLAY")
+        self.assertNotEqual(play[3], 0)
+        self.assertEqual(store_values(), before)

@@ -57,7 +57,8 @@ uint32_t Channel(uint32_t pixel, uint32_t mask) {
 }
 
 Color FromMasks(uint32_t pixel, const std::array<uint32_t, 3>& masks) {
-    return Channel(pixel, masks[0]) | Channel(pixel, masks[1]) << 8 | Channel(pixel, masks[2]) << 16;
+    return Channel(pixel, masks[0]) | Channel(pixel, masks[1]) << 8 |
+           Channel(pixel, masks[2]) << 16;
 }
 
 void ReadPalette(const Reader& in, Header& header, size_t at, size_t entrySize, uint32_t used) {
@@ -110,7 +111,8 @@ Header ReadHeader(const Reader& in) {
         in.Fail("is not a bitmap");
     }
     const uint32_t bits = header.bitCount;
-    const bool rgbOk = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const bool rgbOk =
+        bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     const bool supported = (header.compression == kRgb && rgbOk) ||
                            (header.compression == kRle8 && bits == 8) ||
                            (header.compression == kRle4 && bits == 4) ||
@@ -183,7 +185,8 @@ void DecodeRunLength(const Reader& in, const Header& header, Image& image) {
         const uint32_t count = in.U8(at), value = in.U8(at + 1);
         at += 2;
         if (count > 0) {
-            for (uint32_t i = 0; i < count; ++i) put(four ? (i % 2 ? value & 15 : value >> 4) : value);
+            for (uint32_t i = 0; i < count; ++i)
+                put(four ? (i % 2 ? value & 15 : value >> 4) : value);
         } else if (value == 0) {
             x = 0;
             ++fileRow;

@@ -95,8 +95,8 @@ void PresentCanvas(HDC destination, int32_t width, int32_t height, const GdiCanv
     const int previousMode = shrink ? SetStretchBltMode(destination, HALFTONE) : 0;
     POINT previousOrigin{};
     if (shrink) SetBrushOrgEx(destination, 0, 0, &previousOrigin);
-    StretchBlt(destination, 0, 0, width, height, source.Dc(), 0, 0, source.Width(),
-               source.Height(), SRCCOPY);
+    StretchBlt(destination, 0, 0, width, height, source.Dc(), 0, 0, source.Width(), source.Height(),
+               SRCCOPY);
     if (shrink) {
         SetBrushOrgEx(destination, previousOrigin.x, previousOrigin.y, nullptr);
         SetStretchBltMode(destination, previousMode);

@@ -2,8 +2,8 @@
 
 namespace scene {
 
-void InitCell(TSpriteCell& cell, gfx::Canvas& canvas, int32_t imageX, int32_t imageY,
-              int32_t maskX, int32_t maskY, int32_t width, int32_t height) {
+void InitCell(TSpriteCell& cell, gfx::Canvas& canvas, int32_t imageX, int32_t imageY, int32_t maskX,
+              int32_t maskY, int32_t width, int32_t height) {
     cell = TSpriteCell{&canvas, imageX, imageY, maskX, maskY, width, height};
 }
 

@@ -18,8 +18,8 @@ struct TSpriteCell {
     int32_t Height = 0;
 };
 
-void InitCell(TSpriteCell& cell, gfx::Canvas& canvas, int32_t imageX, int32_t imageY,
-              int32_t maskX, int32_t maskY, int32_t width, int32_t height);
+void InitCell(TSpriteCell& cell, gfx::Canvas& canvas, int32_t imageX, int32_t imageY, int32_t maskX,
+              int32_t maskY, int32_t width, int32_t height);
 
 // Draws the cell with its top-left corner at (x, y) of dest in two passes: the mask under
 // SRCAND blackens the silhouette, the image under SRCPAINT fills it. dest's copy mode is left at

@@ -38,8 +38,9 @@ std::string FramePath(const std::string& dir, int32_t frame) {
 }
 
 int Run(const frame_renderer::RenderOptions& options) {
-    const std::string resources =
-        options.ResourcesDir.empty() ? std::string(VZ_SOURCE_DIR) + "/resources" : options.ResourcesDir;
+    const std::string resources = options.ResourcesDir.empty()
+                                      ? std::string(VZ_SOURCE_DIR) + "/resources"
+                                      : options.ResourcesDir;
     const auto start = Clock::now();
     scene::FlightScene flight(
         options.Settings,
@@ -61,9 +62,8 @@ int Run(const frame_renderer::RenderOptions& options) {
         }
     }
     std::printf("set-up %.1f ms, %d frame steps %.1f ms (%.2f ms each), %d PNG files in %s\n",
-                setUpMs, options.Frames, stepMs,
-                options.Frames > 0 ? stepMs / options.Frames : 0.0, written,
-                options.OutputDir.c_str());
+                setUpMs, options.Frames, stepMs, options.Frames > 0 ? stepMs / options.Frames : 0.0,
+                written, options.OutputDir.c_str());
     return 0;
 }
 

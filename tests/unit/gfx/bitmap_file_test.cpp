@@ -116,10 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     Bitmaps, BuiltFormats,
     testing::Values(
         // 8 bits, top-down rows (negative height), rows padded to 4 bytes.
-        BuiltCase{"topDown8", {2, -2, 8, 0, {}, kPalette, {1, 2, 0, 0, 3, 0, 0, 0}},
+        BuiltCase{"topDown8",
+                  {2, -2, 8, 0, {}, kPalette, {1, 2, 0, 0, 3, 0, 0, 0}},
                   {kRed, kLime, kBlue, 0}},
         // 8 bits, bottom-up: the first row in the file is the bottom one.
-        BuiltCase{"bottomUp8", {2, 2, 8, 0, {}, kPalette, {1, 2, 0, 0, 3, 0, 0, 0}},
+        BuiltCase{"bottomUp8",
+                  {2, 2, 8, 0, {}, kPalette, {1, 2, 0, 0, 3, 0, 0, 0}},
                   {kBlue, 0, kRed, kLime}},
         // 16 bits without masks: 5-5-5.
         BuiltCase{"rgb555", {2, 1, 16, 0, {}, {}, {0x00, 0x7C, 0x1F, 0x00}}, {kRed, kBlue}},
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, 2, 4, 2, {}, kPalette, {3, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1}},
                   {kBlue, kRed, kLime, kRed, kLime, kRed}},
         // RLE8 with a delta that skips a pixel (left black) and a run cut at the right edge.
-        BuiltCase{"rle8Delta", {3, 1, 8, 1, {}, kPalette, {1, 3, 0, 2, 1, 0, 5, 2, 0, 1}},
+        BuiltCase{"rle8Delta",
+                  {3, 1, 8, 1, {}, kPalette, {1, 3, 0, 2, 1, 0, 5, 2, 0, 1}},
                   {kBlue, 0, kLime}},
         // 4 bits with a short palette: indexes beyond it are black.
         BuiltCase{"shortPalette4", {2, 1, 4, 0, {}, {0xFFFFFF}, {0x0F, 0, 0, 0}}, {kWhite, 0}}),

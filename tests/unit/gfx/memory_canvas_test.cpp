@@ -73,8 +73,8 @@ TEST(MemoryCanvasCopy, RasterOperationsCombineBitwise) {
         RasterOp op;
         Color expected;
     };
-    for (const auto& [op, expected] : {Case{kSrcCopy, 0x00F0F00F}, Case{kSrcAnd, 0x00A0000A},
-                                       Case{kSrcPaint, 0x00FAF5AF}}) {
+    for (const auto& [op, expected] :
+         {Case{kSrcCopy, 0x00F0F00F}, Case{kSrcAnd, 0x00A0000A}, Case{kSrcPaint, 0x00FAF5AF}}) {
         MemoryCanvas dest(1, 1, 0x00AA05AA);
         dest.SetCopyMode(op);
         dest.CopyRect({0, 0, 1, 1}, source, {0, 0, 1, 1});

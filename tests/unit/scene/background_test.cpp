@@ -34,8 +34,8 @@ TEST_P(Tiling, CopiesColumnByColumnWithBothBoundsInclusive) {
     std::vector<RecordingCanvas::Copy> expected;
     for (int32_t x : c.columns) {
         for (int32_t y : c.rows) {
-            expected.push_back({{x, y, x + 200, y + 200}, scene.Image1.get(), {0, 0, 200, 200},
-                                gfx::kSrcCopy});
+            expected.push_back(
+                {{x, y, x + 200, y + 200}, scene.Image1.get(), {0, 0, 200, 200}, gfx::kSrcCopy});
         }
     }
     const auto& copies = Recorded(*scene.BackBitmap).Copies;
@@ -49,11 +49,10 @@ TEST_P(Tiling, CopiesColumnByColumnWithBothBoundsInclusive) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltInTile, Tiling,
-                         ::testing::Values(TileCase{1024, 768, {0, 200, 400, 600, 800, 1000},
-                                                    {0, 200, 400, 600}},
-                                           TileCase{800, 600, {0, 200, 400, 600, 800},
-                                                    {0, 200, 400, 600}}));
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInTile, Tiling,
+    ::testing::Values(TileCase{1024, 768, {0, 200, 400, 600, 800, 1000}, {0, 200, 400, 600}},
+                      TileCase{800, 600, {0, 200, 400, 600, 800}, {0, 200, 400, 600}}));
 
 TEST(BuildBackground, TheFirstKindSwitchedOnDecides) {
     struct Case {
@@ -63,9 +62,9 @@ TEST(BuildBackground, TheFirstKindSwitchedOnDecides) {
     };
     // Desktop beats fills and a tile whose file is missing (it is not even loaded); fills beat
     // the tile; the built-in tile without a file; nothing on leaves white.
-    for (const Case& c : {Case{true, true, true, 0x00ABCDEF, 1}, Case{false, true, true, 0x00406080, 0},
-                          Case{false, false, true, 0x00808000, 0},
-                          Case{false, false, false, 0x00FFFFFF, 0}}) {
+    for (const Case& c :
+         {Case{true, true, true, 0x00ABCDEF, 1}, Case{false, true, true, 0x00406080, 0},
+          Case{false, false, true, 0x00808000, 0}, Case{false, false, false, 0x00FFFFFF, 0}}) {
         TestWorld world;
         settings::SaverSettings s = AllOn();
         s.Desktop = c.desktop;

@@ -35,7 +35,8 @@ TEST(ReferenceFrame, TwelfthFrameMatchesThePictureCheckedByEye) {
     ASSERT_EQ(reference.Width, frame.Width);
     ASSERT_EQ(reference.Height, frame.Height);
     size_t mismatches = 0;
-    for (size_t i = 0; i < frame.Pixels.size(); ++i) mismatches += frame.Pixels[i] != reference.Pixels[i];
+    for (size_t i = 0; i < frame.Pixels.size(); ++i)
+        mismatches += frame.Pixels[i] != reference.Pixels[i];
     EXPECT_EQ(mismatches, 0u);
 }
 

@@ -6,8 +6,7 @@
 
 namespace scene::testing {
 
-void RecordingCanvas::CopyRect(const gfx::Rect& dest, gfx::Canvas& source,
-                               const gfx::Rect& rect) {
+void RecordingCanvas::CopyRect(const gfx::Rect& dest, gfx::Canvas& source, const gfx::Rect& rect) {
     Copies.push_back({dest, &source, rect, CopyMode()});
     inner_.SetCopyMode(CopyMode());
     inner_.CopyRect(dest, Recorded(source).inner_, rect);
@@ -74,7 +73,8 @@ ScenePlatform TestWorld::Platform() {
     platform.LoadPicture = [this](const std::string& path) {
         Loaded.push_back(path);
         const auto found = Files.find(path);
-        if (found == Files.end()) throw vz::Exception("Cannot open the picture file \"" + path + "\"");
+        if (found == Files.end())
+            throw vz::Exception("Cannot open the picture file \"" + path + "\"");
         return found->second;
     };
     platform.GrabScreen = [this](gfx::Canvas& dest) {

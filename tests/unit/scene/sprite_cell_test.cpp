@@ -29,9 +29,9 @@ TEST(InitCell, StoresTheSevenValues) {
     TSpriteCell cell;
     InitCell(cell, sheet, 1, 2, 3, 4, 5, 6);
     EXPECT_EQ(cell.Canvas, &sheet);
-    EXPECT_EQ((std::array{cell.ImageX, cell.ImageY, cell.MaskX, cell.MaskY, cell.Width,
-                          cell.Height}),
-              (std::array{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(
+        (std::array{cell.ImageX, cell.ImageY, cell.MaskX, cell.MaskY, cell.Width, cell.Height}),
+        (std::array{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(DrawCell, PutsTheObjectOverTheGroundAndLeavesTheRest) {

@@ -39,7 +39,8 @@ void Report(const char* step, const gfx::Image& gdi, const gfx::Image& memory) {
     if (gdi.Width != memory.Width || gdi.Height != memory.Height) {
         mismatches = 1 << 30;
     } else {
-        for (size_t i = 0; i < gdi.Pixels.size(); ++i) mismatches += gdi.Pixels[i] != memory.Pixels[i];
+        for (size_t i = 0; i < gdi.Pixels.size(); ++i)
+            mismatches += gdi.Pixels[i] != memory.Pixels[i];
     }
     std::printf("%s mismatches=%d\n", step, mismatches);
     totalMismatches += mismatches;
@@ -64,34 +65,43 @@ void CheckCanvasOperations() {
     dest.Check("blank");
     sheet.Check("picture");
 
-    dest.Do([](gfx::Canvas& d, gfx::Canvas&) {
-        d.SetBrushColor(0x00336699);
-        d.FillRect({-10, 5, 30, 100});
-        d.SetBrushColor(0x00FF00FF);
-        d.FillRect({50, -3, 70, 20});
-    }, sheet);
+    dest.Do(
+        [](gfx::Canvas& d, gfx::Canvas&) {
+            d.SetBrushColor(0x00336699);
+            d.FillRect({-10, 5, 30, 100});
+            d.SetBrushColor(0x00FF00FF);
+            d.FillRect({50, -3, 70, 20});
+        },
+        sheet);
     dest.Check("fill");
 
     for (const auto& [name, op] : {std::pair{"copy-srccopy", gfx::kSrcCopy},
-                                   {"copy-srcand", gfx::kSrcAnd}, {"copy-srcpaint", gfx::kSrcPaint}}) {
-        dest.Do([op = op](gfx::Canvas& d, gfx::Canvas& s) {
-            d.SetCopyMode(op);
-            // Inside, and sticking out on the left, top, right, bottom; a source partly outside.
-            const int32_t spots[][2] = {{10, 8}, {-15, 3}, {5, -12}, {45, 20}, {12, 35}, {-30, -25}};
-            for (const auto& spot : spots) {
-                d.CopyRect({spot[0], spot[1], spot[0] + 20, spot[1] + 15}, s, {3, 2, 23, 17});
-            }
-            d.CopyRect({0, 0, 10, 10}, s, {-5, -5, 5, 5});
-            d.CopyRect({30, 30, 40, 40}, s, {35, 25, 45, 35});
-        }, sheet);
+                                   {"copy-srcand", gfx::kSrcAnd},
+                                   {"copy-srcpaint", gfx::kSrcPaint}}) {
+        dest.Do(
+            [op = op](gfx::Canvas& d, gfx::Canvas& s) {
+                d.SetCopyMode(op);
+                // Inside, and sticking out on the left, top, right, bottom; a source partly
+                // outside.
+                const int32_t spots[][2] = {{10, 8},  {-15, 3}, {5, -12},
+                                            {45, 20}, {12, 35}, {-30, -25}};
+                for (const auto& spot : spots) {
+                    d.CopyRect({spot[0], spot[1], spot[0] + 20, spot[1] + 15}, s, {3, 2, 23, 17});
+                }
+                d.CopyRect({0, 0, 10, 10}, s, {-5, -5, 5, 5});
+                d.CopyRect({30, 30, 40, 40}, s, {35, 25, 45, 35});
+            },
+            sheet);
         dest.Check(name);
     }
 
-    dest.Do([](gfx::Canvas& d, gfx::Canvas& s) {
-        scene::TSpriteCell cell;
-        scene::InitCell(cell, s, 0, 0, 20, 0, 20, 30);
-        for (int32_t x : {-12, 7, 50}) scene::DrawCell(cell, d, x, x / 2 - 5);
-    }, sheet);
+    dest.Do(
+        [](gfx::Canvas& d, gfx::Canvas& s) {
+            scene::TSpriteCell cell;
+            scene::InitCell(cell, s, 0, 0, 20, 0, 20, 30);
+            for (int32_t x : {-12, 7, 50}) scene::DrawCell(cell, d, x, x / 2 - 5);
+        },
+        sheet);
     dest.Check("drawcell");
 }
 
@@ -108,7 +118,8 @@ scene::ScenePlatform GdiPlatform(int32_t width, int32_t height) {
         gfx::Image desktop{width, height, std::vector<gfx::Color>(size_t(width) * height)};
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
-                desktop.Pixels[size_t(y) * width + x] = scene::SyntheticDesktopColor(x, y, width, height);
+                desktop.Pixels[size_t(y) * width + x] =
+                    scene::SyntheticDesktopColor(x, y, width, height);
             }
         }
         gfx::GdiCanvas source(desktop);
@@ -145,7 +156,9 @@ void CheckScene(const std::string& resources, bool desktop) {
                                 pictures);
     RunScene(onGdi);
     RunScene(onMemory);
-    const auto gdiImage = [&] { return dynamic_cast<gfx::GdiCanvas&>(*onGdi.WorkBitmap).ToImage(); };
+    const auto gdiImage = [&] {
+        return dynamic_cast<gfx::GdiCanvas&>(*onGdi.WorkBitmap).ToImage();
+    };
     const auto memoryImage = [&] {
         return dynamic_cast<gfx::MemoryCanvas&>(*onMemory.WorkBitmap).ToImage();
     };
@@ -162,7 +175,8 @@ void CheckScene(const std::string& resources, bool desktop) {
     }
     // The one-to-one presentation copies the frame unchanged.
     gfx::GdiCanvas window(width, height, 0);
-    gfx::PresentCanvas(window.Dc(), width, height, dynamic_cast<gfx::GdiCanvas&>(*onGdi.WorkBitmap));
+    gfx::PresentCanvas(window.Dc(), width, height,
+                       dynamic_cast<gfx::GdiCanvas&>(*onGdi.WorkBitmap));
     Report("present-one-to-one", window.ToImage(), memoryImage());
     gfx::GdiCanvas preview(152, 112, 0);
     gfx::PresentCanvas(preview.Dc(), 152, 112, dynamic_cast<gfx::GdiCanvas&>(*onGdi.WorkBitmap));

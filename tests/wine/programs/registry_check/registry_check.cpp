@@ -14,8 +14,9 @@
 //
 // Exit code 0 for an outcome (also an error of the store), 2 for a wrong command line.
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>

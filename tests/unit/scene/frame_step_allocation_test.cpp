@@ -1,0 +1,46 @@
+// The frame step allocates nothing: every operator new of the program is counted while the
+// count is switched on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "scene/flight_scene.h"
+#include "scene/memory_platform.h"
+#include "scene_test_support.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace scene {
+namespace {
+
+TEST(FrameStepAllocation, AFullSceneStepAllocatesNothing) {
+    FlightScene flight(testing::AllOn(), MakeMemoryPlatform(800, 600, 1700000000),
+                       testing::SyntheticPictures());
+    testing::SetUpAll(flight);
+    counting = true;
+    for (int i = 0; i < 50; ++i) flight.Step();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+
+    // The count works: a set-up allocates.
+    counting = true;
+    flight.CreateBitmaps();
+    counting = false;
+    EXPECT_GT(allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace scene

@@ -176,7 +176,9 @@ void TAniset::BitBtn1Click() {
 
 void TAniset::BitBtn2Click() { Close(); }
 
-void TAniset::BitBtn3Click() { Form3->Show(); }
+void TAniset::BitBtn3Click() {
+    if (Form3) Form3->Show();
+}
 
 void TAniset::PickFile(const FilePicker& picker) {
     OpenDialog1.FilterIndex = picker.FilterEntry;

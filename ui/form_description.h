@@ -29,7 +29,8 @@ struct FontDescription {
 enum class ButtonRole { None, Default, Cancel };
 
 // One row of a form description. Positions and sizes are pixels at 96 DPI within the parent
-// (the form's client area when Parent is empty). Texts are UTF-8.
+// (the form's client area when Parent is empty); a label of width 0 takes its text's size at
+// once. Texts are UTF-8. Each control's window id is its row's place in the table, from 1.
 struct ControlDescription {
     ControlKind Kind;
     std::string_view Name;

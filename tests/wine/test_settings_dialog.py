@@ -289,6 +289,30 @@ class SettingsDialogTest(wb.WineTestCase):
         self.assertEqual(d.ended(), 0)
         self.assertEqual(stored_values(), {name: ("REG_SZ", text) for name, text in FRESH_TEXTS})
 
+    def test_layout_scales_with_the_system_dpi(self):
+        fresh_store()
+        desktop = r"HKCU\Control Panel\Desktop"
+        wb.reg_add(desktop, "LogPixels", 120, kind="REG_DWORD")
+        try:
+            process = wb.start([wb.scr_path(), "/c"])
+            window = wb.find_window(exe=wb.SCR_NAME, cls="TAniset", visible=True, timeout=30)
+        finally:
+            wb.reg_delete(desktop, "LogPixels")  # read once, when the process starts
+        info = wb.window_info(window["hwnd"])
+        self.assertEqual(info["client"], [480, 514])
+
+        def scaled(pixels):  # MulDiv(pixels, 120, 96), rounding half up
+            return (pixels * 120 + 48) // 96
+
+        rects = {c["text"]: c["rect"] for c in info["children"]}
+        for name, parent, left, top, width, height, _, text in LAYOUT:
+            if parent == "" and name.startswith(("BitBtn", "GroupBox")):
+                with self.subTest(name=name):
+                    self.assertEqual(rects[text], [scaled(left), scaled(top),
+                                                   scaled(left) + scaled(width),
+                                                   scaled(top) + scaled(height)])
+        process.kill()
+
     def test_stored_values_show_and_store_as_the_dialog_brings_them(self):
         cases = [
             # stored texts, controls expected, texts OK then stores (others as a fresh store)

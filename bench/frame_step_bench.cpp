@@ -3,9 +3,11 @@
 // measured in the same run. Prints the ratio frame step / baseline per size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,17 +59,36 @@ void TwoFrameMemcpy(benchmark::State& state) {
 BENCHMARK(TwoFrameMemcpy)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameStep)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so that main can print the ratios.
+// Keeps each benchmark's time per iteration (the median of repetitions, when repeated) so
+// that main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration) {
+                samples_[name].push_back(run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                medians_[name] = run.GetAdjustedRealTime();
+            }
         }
     }
-    std::map<std::string, double> times;
+
+    std::optional<double> Time(const std::string& name) {
+        if (const auto median = medians_.find(name); median != medians_.end()) {
+            return median->second;
+        }
+        auto found = samples_.find(name);
+        if (found == samples_.end()) return std::nullopt;
+        std::vector<double>& times = found->second;
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace
@@ -77,11 +98,10 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"1920/1080", "3840/2160"}) {
-        const auto step = reporter.times.find(std::string("FrameStep/") + size);
-        const auto base = reporter.times.find(std::string("TwoFrameMemcpy/") + size);
-        if (step != reporter.times.end() && base != reporter.times.end()) {
-            std::printf("ratio frame step / two-frame memcpy at %s: %.2f\n", size,
-                        step->second / base->second);
+        const auto step = reporter.Time(std::string("FrameStep/") + size);
+        const auto base = reporter.Time(std::string("TwoFrameMemcpy/") + size);
+        if (step && base) {
+            std::printf("ratio frame step / two-frame memcpy at %s: %.2f\n", size, *step / *base);
         }
     }
     benchmark::Shutdown();

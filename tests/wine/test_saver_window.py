@@ -1,0 +1,239 @@
+"""The full-screen saver window (/s) driven from outside: its window, its timer, the input that
+ends it, WM_CLOSE, the dropped system commands and a settings read that fails.
+
+The helpers at the top are shared with the other test_saver_*.py files (functions only).
+"""
+
+import ctypes
+import os
+import subprocess
+import time
+import unittest
+
+import winebench as wb
+
+SETTINGS_KEY = r"HKCU\Software\NimbraScreenSaver"
+SECTION_KEY = SETTINGS_KEY + r"\VedadaZeraz"
+DESKTOP_KEY = r"HKEY_USERS\.Default\Control Panel\Desktop"
+
+WM_CLOSE = 0x0010
+WM_KEYDOWN = 0x0100
+WM_MOUSEMOVE = 0x0200
+WM_LBUTTONDOWN = 0x0201
+WM_SYSCOMMAND = 0x0112
+SC_CLOSE = 0xF060
+SC_SCREENSAVE = 0xF140
+WS_POPUP = 0x80000000
+WS_CAPTION = 0x00C00000
+WS_THICKFRAME = 0x00040000
+WS_EX_TOPMOST = 0x00000008
+
+# A light scene for the input tests: trees on a plain fill scrolling down, nothing flying.
+QUIET_SCENE = {"Desktop": 0, "Fills": 1, "Bitmap": 0, "LBack": 0x00336699, "Wood": 1,
+               "WNum": 30, "BSpeed": 3, "PNum": 0, "KNum": 0, "Kumo": 0, "Bigplane": 0}
+
+
+# ----------------------------------------------------------------------------- shared helpers
+
+def use_settings(values):
+    """The settings store holding exactly these values (as REG_SZ text)."""
+    wb.reg_delete(SETTINGS_KEY)
+    for name, value in values.items():
+        wb.reg_add(SECTION_KEY, name, str(value))
+
+
+def use_password_switch(value, kind="REG_DWORD"):
+    """ScreenSaveUsePassword under HKEY_USERS; None removes the whole key."""
+    wb.reg_delete(DESKTOP_KEY)
+    if value is not None:
+        wb.reg_add(DESKTOP_KEY, "ScreenSaveUsePassword", value, kind)
+
+
+def xdotool(*args):
+    """Real X input on the bench's display."""
+    env = dict(os.environ, DISPLAY=wb.state()["display"])
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort),
+                ("yhot", ctypes.c_ushort), ("serial", ctypes.c_ulong),
+                ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
+                ("name", ctypes.c_char_p)]
+
+
+def pointer_visible():
+    """Whether the X server draws a pointer now: the current cursor image (XFixes) has any
+    pixel that is not fully transparent. Wine gives a hidden cursor an empty image."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(wb.state()["display"].encode())
+    if not display:
+        raise AssertionError("cannot open display %s" % wb.state()["display"])
+    try:
+        image = xfixes.XFixesGetCursorImage(display)
+        if not image:
+            raise AssertionError("XFixesGetCursorImage failed")
+        shape = image.contents
+        opaque = any(shape.pixels[i] >> 24 for i in range(shape.width * shape.height))
+        x11.XFree(image)
+        return opaque
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def screen_rows(path):
+    """The screenshot as rows of (r, g, b) tuples."""
+    width, height = wb.SCREEN
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True, timeout=60).stdout
+    stride = width * 3
+    return [[tuple(raw[y * stride + x * 3:y * stride + x * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+def row_profile(rows, colour):
+    """For each row, how many of its pixels are not `colour` (r, g, b)."""
+    return [sum(1 for p in row if p != colour) for row in rows]
+
+
+def downward_shift(before, after):
+    """The cyclic shift s (0..H-1) that best maps the row profile `before` onto `after`, i.e.
+    after[(y + s) % H] == before[y]: how far the ground moved down."""
+    height = len(before)
+    costs = [(sum(abs(after[(y + s) % height] - before[y]) for y in range(height)), s)
+             for s in range(height)]
+    return min(costs)[1]
+
+
+def bgr_to_rgb(colour):
+    return colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF
+
+
+def start_saver(*args):
+    """Starts the .scr (default /s) and waits for its TForm1 window -> (process, window)."""
+    process = wb.start([wb.scr_path()] + list(args or ["/s"]))
+    window = wb.find_window(exe=wb.SCR_NAME, cls="TForm1")
+    return process, window
+
+
+def start_ready_saver(test, pointer=(300, 200)):
+    """A /s run with the pointer parked at `pointer` beforehand, its window up and the pointer
+    hidden, so that input from now on is measured from that start point."""
+    xdotool("mousemove", *pointer)
+    process, window = start_saver("/s")
+    wb.wait_until(lambda: not pointer_visible(), what="the pointer hidden over the saver")
+    test.assertTrue(process.running())
+    return process, window
+
+
+def frames_pass(count=2):
+    """Waits until the screen has changed `count` times (frames being presented): the posted
+    messages queued before have been handled, since timer ticks come only on an empty queue."""
+    last = wb.screenshot()
+    for _ in range(count):
+        def changed():
+            nonlocal last
+            shot = wb.screenshot()
+            report = subprocess.run(["compare", "-metric", "AE", last, shot, "null:"],
+                                    capture_output=True, text=True, timeout=60).stderr
+            last = shot
+            return float(report.split()[0]) > 0
+        wb.wait_until(changed, what="a new frame on the screen")
+
+
+# ----------------------------------------------------------------------------- tests
+
+class SaverWindowTest(wb.WineTestCase):
+
+    def setUp(self):
+        super().setUp()
+        use_settings(QUIET_SCENE)
+        use_password_switch(None)
+
+    def test_full_screen_window_owned_by_the_application_topmost_pointer_hidden(self):
+        process, window = start_ready_saver(self)
+        info = wb.window_info(window["hwnd"])
+        self.assertEqual(info["parent"], 0)
+        self.assertTrue(info["style"] & WS_POPUP)
+        self.assertEqual(info["style"] & (WS_CAPTION | WS_THICKFRAME), 0)
+        self.assertTrue(info["topmost"])
+        self.assertTrue(info["exstyle"] & WS_EX_TOPMOST)
+        self.assertEqual(info["rect"], [0, 0, wb.SCREEN[0], wb.SCREEN[1]])
+        self.assertTrue(info["visible"])
+        owner = wb.window_info(info["owner"])
+        self.assertEqual((owner["class"], owner["caption"], owner["pid"]),
+                         ("TApplication", "Vedadazeraz", info["pid"]))
+        self.assertFalse(pointer_visible())
+
+    def test_timer_presents_about_ten_frames_a_second(self):
+        fill = 0x00336699
+        use_settings(dict(QUIET_SCENE, Wood=1, WNum=100, BSpeed=7, LBack=fill))
+        start_ready_saver(self)
+        frames_pass()
+        began = time.monotonic()
+        first = wb.screenshot()
+        # The rate is measured over about three seconds of screenshots.
+        second = wb.wait_until(lambda: time.monotonic() - began >= 3.0 and wb.screenshot(),
+                               what="three seconds of frames")
+        elapsed = time.monotonic() - began
+        first, second = (row_profile(screen_rows(p), bgr_to_rgb(fill)) for p in (first, second))
+        frames = downward_shift(first, second) / 7
+        self.assertTrue(7 <= frames / elapsed <= 13,
+                        "%.1f frames in %.2f s" % (frames, elapsed))
+
+    def test_start_position_does_not_end_the_run(self):
+        process, window = start_ready_saver(self, pointer=(300, 200))
+        wb.post(window["hwnd"], WM_MOUSEMOVE, 0, 300 | (200 << 16))
+        frames_pass()
+        self.assertTrue(process.running())
+        wb.post(window["hwnd"], WM_MOUSEMOVE, 0, 301 | (200 << 16))
+        self.assertEqual(process.wait(20), 0)
+
+    def test_real_input_ends_the_run(self):
+        inputs = [("mousemove_relative", "1", "0"), ("mousemove_relative", "--", "0", "-1"),
+                  ("click", "1"), ("click", "2"), ("click", "3")]
+        inputs += [("key", key) for key in ("Left", "Right", "Up", "Down", "Return", "Escape",
+                                             "Tab", "Alt_L", "F10", "a")]
+        for action in inputs:
+            with self.subTest(action=action):
+                process, window = start_ready_saver(self)
+                xdotool(*action)
+                self.assertEqual(process.wait(20), 0)
+                wb.stop_started()
+
+    def test_close_message_ends_the_run(self):
+        process, window = start_ready_saver(self)
+        wb.post(window["hwnd"], WM_CLOSE)
+        self.assertEqual(process.wait(20), 0)
+
+    def test_close_and_screensave_commands_are_dropped_others_pass(self):
+        process, window = start_ready_saver(self)
+        for command in (SC_CLOSE, SC_SCREENSAVE):
+            wb.post(window["hwnd"], WM_SYSCOMMAND, command)
+            wb.post_thread(window["tid"], WM_SYSCOMMAND, command)
+        frames_pass()
+        self.assertTrue(process.running())
+        # Not the exact code: passes the filter, and the system's handling closes the window.
+        wb.post(window["hwnd"], WM_SYSCOMMAND, SC_CLOSE + 1)
+        self.assertEqual(process.wait(20), 0)
+
+    def test_settings_read_failing_shows_the_error_and_ends_with_0(self):
+        wb.reg_add(SECTION_KEY, "PNum", 30, "REG_DWORD")
+        process = wb.start([wb.scr_path(), "/s"])
+        caption, text = wb.dismiss_message_box()
+        self.assertEqual((caption, text), ("Vedadazeraz", "'PNum' のﾃﾞｰﾀ型が不正です."))
+        self.assertEqual(process.wait(20), 0)
+        self.assertEqual(wb.windows(exe=wb.SCR_NAME, cls="TForm1"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

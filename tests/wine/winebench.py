@@ -676,7 +676,9 @@ def setup():
                    stderr=subprocess.DEVNULL, timeout=300)
     # wineboot's own server goes first, so that the one kept alive for the run is persistent.
     subprocess.run(["wineserver", "-w"], env=env, timeout=120)
-    subprocess.run(["wineserver", "-p"], env=env, check=True)
+    # The server outlives this script: it must not hold CTest's output pipes open.
+    subprocess.run(["wineserver", "-p"], env=env, check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # The first call starts Wine's services; they keep the standard handles they inherit.
     subprocess.run(["wine", "reg", "query", X11_KEY], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "base/exception.h"
+#include "settings/memory_backend.h"
 #include "settings/value_name.h"
 
 namespace settings {
@@ -101,22 +102,9 @@ void WriteAllSettings(SettingsStore& store, const SaverSettings& settings) {
 }
 
 SaverSettings DefaultSettings() {
-    SaverSettings settings;
-    for (const SettingRow& row : kSettings) {
-        std::visit(
-            [&](auto member) {
-                using Field = std::remove_cvref_t<decltype(settings.*member)>;
-                if constexpr (std::is_same_v<Field, bool>) {
-                    settings.*member = row.DefaultNumber != 0;
-                } else if constexpr (std::is_same_v<Field, std::string>) {
-                    settings.*member = std::string(row.DefaultText);
-                } else {
-                    settings.*member = static_cast<Field>(row.DefaultNumber);
-                }
-            },
-            row.Member);
-    }
-    return settings;
+    MemoryBackend empty;
+    SettingsStore store(empty);
+    return ReadAllSettings(store);
 }
 
 }  // namespace settings

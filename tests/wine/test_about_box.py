@@ -118,10 +118,10 @@ class AboutBoxTest(wb.WineTestCase):
     def test_it_goes_with_the_dialog(self):
         for button in ("OK", "ｷｬﾝｾﾙ"):
             with self.subTest(button=button):
+                wb.stop_started()  # what an earlier case left running
                 wb.reg_delete(r"HKCU\Software\NimbraScreenSaver")
                 box = AboutBox()
                 box.show()
                 wb.press_button(box.dialog["hwnd"], button)
                 self.assertEqual(box.process.wait(20), 0)
                 self.assertFalse(wb.is_window(box.hwnd))
-                wb.stop_started()

@@ -332,6 +332,7 @@ class SettingsDialogTest(wb.WineTestCase):
         ]
         for stored, shown, saved in cases:
             with self.subTest(stored=stored):
+                wb.stop_started()  # what an earlier case left running
                 store(stored)
                 d = Dialog()
                 self.assertEqual({name: state(d[name]) for name in shown}, shown)
@@ -340,7 +341,6 @@ class SettingsDialogTest(wb.WineTestCase):
                 expected = dict(FRESH_TEXTS, **saved)
                 self.assertEqual(stored_values(),
                                  {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})
-                wb.stop_started()
 
     def test_cancel_esc_and_close_box_store_nothing_after_files_were_picked(self):
         song = sample_file("song.mid")
@@ -351,6 +351,7 @@ class SettingsDialogTest(wb.WineTestCase):
         }
         for way, close in ways.items():
             with self.subTest(way=way):
+                wb.stop_started()  # what an earlier case left running
                 fresh_store()
                 d = Dialog()
                 d.pick_file("FMusicButtun", song)
@@ -362,7 +363,6 @@ class SettingsDialogTest(wb.WineTestCase):
                 close(d)
                 self.assertEqual(d.ended(), 0)
                 self.assertFalse(wb.reg_key_exists(KEY), "nothing was written")
-                wb.stop_started()
 
     def test_picked_files_show_their_full_path_and_ok_stores_them(self):
         fresh_store()

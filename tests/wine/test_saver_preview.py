@@ -1,0 +1,92 @@
+"""The preview (/p H): a child of the host's window that ignores input and ends with its host.
+
+Under Wine a child window of another process draws nowhere on screen, so only its window and
+its life are tested here.
+"""
+
+import unittest
+
+import winebench as wb
+from test_saver_window import (QUIET_SCENE, WM_KEYDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE,
+                               WM_SYSCOMMAND, SC_CLOSE, SC_SCREENSAVE, start_saver,
+                               use_settings)
+
+PREVIEW_STYLE = 0x56000000
+END_WITHIN_S = 3
+
+
+def start_preview(host):
+    """A /p run inside the host's window -> (process, child window info)."""
+    process, child = start_saver("/p", host.hwnd)
+    wb.wait_until(lambda: wb.window_info(child["hwnd"])["visible"], what="the preview shown")
+    return process, wb.window_info(child["hwnd"])
+
+
+class PreviewTest(wb.WineTestCase):
+
+    def setUp(self):
+        super().setUp()
+        use_settings(QUIET_SCENE)
+
+    def test_child_of_the_host_with_the_preview_style_at_its_outer_size(self):
+        for border in (False, True):
+            with self.subTest(border=border):
+                host = wb.start_preview_host(152, 112, border=border)
+                process, child = start_preview(host)
+                outer = wb.window_info(host.hwnd)
+                self.assertEqual(child["parent"], host.hwnd)
+                self.assertEqual(child["style"], PREVIEW_STYLE)
+                left, top, right, bottom = child["rect"]
+                self.assertEqual((right - left, bottom - top), (152, 112))
+                # At (0, 0) of the host's client area: inside its (symmetric) border.
+                frame_x = (152 - outer["client"][0]) // 2
+                frame_y = (112 - outer["client"][1]) // 2
+                self.assertEqual((left, top),
+                                 (outer["rect"][0] + frame_x, outer["rect"][1] + frame_y))
+                self.assertEqual(border, frame_x > 0)
+                wb.stop_started()
+
+    def test_input_does_nothing(self):
+        host = wb.start_preview_host()
+        process, child = start_preview(host)
+        for message, wparam, lparam in ((WM_MOUSEMOVE, 0, 5 | (7 << 16)),
+                                        (WM_MOUSEMOVE, 0, 9 | (3 << 16)),
+                                        (WM_LBUTTONDOWN, 1, 5 | (7 << 16)),
+                                        (WM_KEYDOWN, 0x1B, 1), (WM_KEYDOWN, ord("A"), 1),
+                                        (WM_SYSCOMMAND, SC_CLOSE, 0),
+                                        (WM_SYSCOMMAND, SC_SCREENSAVE, 0)):
+            wb.post(child["hwnd"], message, wparam, lparam)
+        wb.post_thread(child["tid"], WM_SYSCOMMAND, SC_CLOSE)
+        # Nothing of that may end the run; the same messages end a full-screen one at once.
+        with self.assertRaises(AssertionError):
+            wb.wait_until(lambda: not process.running(), timeout=2, what="the run to end")
+        self.assertTrue(wb.is_window(child["hwnd"]))
+        wb.post(child["hwnd"], WM_SYSCOMMAND, SC_CLOSE + 1)
+        self.assertEqual(process.wait(20), 0)
+
+    def test_run_ends_with_its_host_and_the_next_preview_starts(self):
+        ends = {"host destroys its window": lambda host: host.destroy(),
+                "host process exits": lambda host: host.exit_without_destroy()}
+        for name, end_host in ends.items():
+            with self.subTest(name):
+                host = wb.start_preview_host()
+                process, child = start_preview(host)
+                end_host(host)
+                self.assertEqual(process.wait(END_WITHIN_S), 0)
+                second_host = wb.start_preview_host()
+                second, _ = start_preview(second_host)
+                self.assertTrue(second.running())
+                wb.stop_started()
+
+    def test_handle_of_no_window_shows_the_error_and_ends_with_0(self):
+        for handle in ("0", "12345"):
+            with self.subTest(handle=handle):
+                process = wb.start([wb.scr_path(), "/p", handle])
+                caption, text = wb.dismiss_message_box()
+                self.assertEqual(caption, "vedadazeraz")
+                self.assertTrue(text.endswith("."), text)
+                self.assertEqual(process.wait(20), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

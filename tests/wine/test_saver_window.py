@@ -226,6 +226,18 @@ class SaverWindowTest(wb.WineTestCase):
         wb.post(window["hwnd"], WM_SYSCOMMAND, SC_CLOSE + 1)
         self.assertEqual(process.wait(20), 0)
 
+    def test_set_up_failing_shows_the_error_and_the_run_goes_on(self):
+        use_settings(dict(QUIET_SCENE, Kumo=1, KNum=3, LKumo=r"Z:\nowhere\kumo.bmp"))
+        process = wb.start([wb.scr_path(), "/s"])
+        caption, text = wb.dismiss_message_box()
+        self.assertEqual(caption, "Vedadazeraz")
+        self.assertIn("kumo.bmp", text)
+        window = wb.find_window(exe=wb.SCR_NAME, cls="TForm1", visible=True)
+        frames_pass()
+        self.assertTrue(process.running())
+        wb.post(window["hwnd"], WM_CLOSE)
+        self.assertEqual(process.wait(20), 0)
+
     def test_settings_read_failing_shows_the_error_and_ends_with_0(self):
         wb.reg_add(SECTION_KEY, "PNum", 30, "REG_DWORD")
         process = wb.start([wb.scr_path(), "/s"])

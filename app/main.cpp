@@ -17,7 +17,8 @@ bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    const auto choice = app::ChooseRunMode(app::SplitCommandLine(GetCommandLineA(), IsAnsiLeadByte));
+    const auto choice =
+        app::ChooseRunMode(app::SplitCommandLine(GetCommandLineA(), IsAnsiLeadByte));
     if (!choice) return kRefused;
     app::RunMode = choice->RunMode;
     if (app::RunMode == app::rmPreview) {

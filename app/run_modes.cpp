@@ -52,10 +52,18 @@ bool TakePreviewMutex() {
 
 void StartMode(ui::Application& application, const ModeChoice& choice) {
     switch (choice.RunMode) {
-        case rmPreview: StartPreview(application); break;
-        case rmConfigure: StartConfigure(application); break;
-        case rmSaver: StartSaver(application); break;
-        case rmChangePassword: StartChangePassword(choice); break;
+        case rmPreview:
+            StartPreview(application);
+            break;
+        case rmConfigure:
+            StartConfigure(application);
+            break;
+        case rmSaver:
+            StartSaver(application);
+            break;
+        case rmChangePassword:
+            StartChangePassword(choice);
+            break;
     }
 }
 

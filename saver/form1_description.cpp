@@ -16,8 +16,8 @@ struct PictureComponent {
 };
 
 constexpr PictureComponent kPictures[] = {
-    {&TForm1::PlaneImage, VZ_RES_PLANE_SHEET},  {&TForm1::Image1, VZ_RES_TILE},
-    {&TForm1::KumoImage, VZ_RES_KUMO_SHEET},    {&TForm1::BigPlaneImage, VZ_RES_BIGPLANE_SHEET},
+    {&TForm1::PlaneImage, VZ_RES_PLANE_SHEET}, {&TForm1::Image1, VZ_RES_TILE},
+    {&TForm1::KumoImage, VZ_RES_KUMO_SHEET},   {&TForm1::BigPlaneImage, VZ_RES_BIGPLANE_SHEET},
     {&TForm1::WoodImage, VZ_RES_WOOD_SHEET},
 };
 
@@ -37,7 +37,9 @@ void TForm1::LoadDescription() {
 
     OnCreate = [this] { FormCreate(); };
     OnKeyDown = [this](uint16_t& key, ui::ShiftState shift) { FormKeyDown(key, shift); };
-    OnMouseMove = [this](ui::ShiftState shift, int32_t x, int32_t y) { FormMouseMove(shift, x, y); };
+    OnMouseMove = [this](ui::ShiftState shift, int32_t x, int32_t y) {
+        FormMouseMove(shift, x, y);
+    };
     OnDestroy = [this] { FormDestroy(); };
     OnMouseDown = [this](ui::MouseButton button, ui::ShiftState shift, int32_t x, int32_t y) {
         FormMouseDown(button, shift, x, y);

@@ -24,9 +24,7 @@ bool InPreviewMode() { return app::RunMode == app::rmPreview; }
 }  // namespace
 
 TForm1::TForm1(ui::Application& application)
-    : ui::Form(application, L"TForm1"),
-      Timer1(application, 0, false),
-      MediaPlayer1(application) {
+    : ui::Form(application, L"TForm1"), Timer1(application, 0, false), MediaPlayer1(application) {
     LoadDescription();
     SizeWindow();
     try {

@@ -40,6 +40,12 @@ class ScrTestCase(wb.WineTestCase):
         self.assertEqual(process.wait(30), 0)
 
 
+class ProgramFileTest(wb.WineTestCase):
+    def test_file_carries_its_list_name_icon_and_version(self):
+        self.assertEqual(wb.file_resources(wb.scr_path()),
+                         {"string1": "Vedadazeraz", "icons": 1, "version": "1.3.0.0"})
+
+
 class RefusedCommandLineTest(ScrTestCase):
     def test_refused_command_lines_end_at_once_with_minus_one(self):
         # A run that shows anything modal would not end by itself within the time-out.

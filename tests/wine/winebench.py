@@ -430,6 +430,12 @@ def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=20):
     return box["caption"], box["text"]
 
 
+def file_resources(path):
+    """What a program file carries, read without running it -> {string1 (string id 1), icons
+    (number of icon groups), version ("1.3.0.0", empty when it has none)}. path: Unix path."""
+    return inspector("resources", windows_path(path))[0]
+
+
 def foreground_window():
     """The foreground window's handle (0 when there is none)."""
     return inspector("foreground")[0]["hwnd"]

@@ -8,6 +8,7 @@
 //   click HWND                      posts BM_CLICK (a sent one would block on a modal loop)
 //   post HWND MSG WPARAM LPARAM     PostMessageW
 //   post-thread TID MSG WPARAM LPARAM
+//   resources FILE                  string 1, icon count and file version of a program file
 //   foreground                      the foreground window
 //   cursor | set-cursor X Y
 #include <windows.h>
@@ -381,6 +382,41 @@ int Post(int argc, wchar_t** argv, bool thread) {
     return 0;
 }
 
+BOOL CALLBACK CountResource(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// What the Screen Saver list and Explorer read from a program file, without running it.
+int FileResources(const wchar_t* path) {
+    HMODULE file = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!file) return Fail(L"cannot open the file");
+    wchar_t text[256] = L"";
+    int length = LoadStringW(file, 1, text, 256);
+    int icons = 0;
+    EnumResourceNamesW(file, MAKEINTRESOURCEW(14), CountResource, reinterpret_cast<LONG_PTR>(&icons));
+    FreeLibrary(file);
+    std::wstring version;
+    DWORD ignored = 0;
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(path, &ignored));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT size = 0;
+    if (!info.empty() && GetFileVersionInfoW(path, 0, static_cast<DWORD>(info.size()), info.data()) &&
+        VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size)) {
+        wchar_t number[64];
+        std::swprintf(number, 64, L"%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS),
+                      LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
+                      LOWORD(fixed->dwFileVersionLS));
+        version = number;
+    }
+    Print(JsonLine()
+              .Field("string1", std::wstring(text, length))
+              .Field("icons", static_cast<int64_t>(icons))
+              .Field("version", version)
+              .Text());
+    return 0;
+}
+
 int Dispatch(int argc, wchar_t** argv) {
     if (argc < 2) return Fail(L"no command");
     std::wstring command = argv[1];
@@ -422,6 +458,7 @@ int Dispatch(int argc, wchar_t** argv) {
         Print(JsonLine().Field("focus", Value(info.hwndFocus)).Field("active", Value(info.hwndActive)).Text());
         return 0;
     }
+    if (command == L"resources" && argc == 3) return FileResources(argv[2]);
     if (command == L"foreground") {
         Print(JsonLine().Field("hwnd", Value(GetForegroundWindow())).Text());
         return 0;

@@ -204,12 +204,18 @@ class Process:
 
     @staticmethod
     def _pump(stream, sink):
-        for raw in iter(stream.readline, b""):
-            sink.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
+        try:
+            for raw in iter(stream.readline, b""):
+                sink.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
+        except (OSError, ValueError):
+            pass  # kill() closed the stream
 
     def _pump_err(self):
-        for raw in iter(self._proc.stderr.readline, b""):
-            self._err.append(raw.decode("utf-8", "replace"))
+        try:
+            for raw in iter(self._proc.stderr.readline, b""):
+                self._err.append(raw.decode("utf-8", "replace"))
+        except (OSError, ValueError):
+            pass
 
     def read_line(self, timeout=30):
         """Next stdout line; raises AssertionError when none comes within `timeout` seconds."""

@@ -308,14 +308,16 @@ class MusicStartTest(wb.WineTestCase):
         return box
 
     def assertNoIcon(self, info):
-        """No room is kept for an icon: the text begins where an icon would stand."""
+        """No room is kept for an icon: the text begins where an icon would stand. (Wine keeps
+        an empty icon control in every box, under the text when there is no icon.)"""
         statics = [c for c in info["children"] if c["class"] == "Static"]
         text = next(c for c in statics if c["text"] == DEVICE_ERROR_TEXT)
-        icon_places = [c for c in statics if c is not text]
-        for icon in icon_places:
-            self.assertLessEqual(text["rect"][0], icon["rect"][0], "room for an icon")
+        for icon_place in (c for c in statics if c is not text):
+            self.assertLessEqual(text["rect"][0], icon_place["rect"][0], "room for an icon")
 
-    def dismiss_by_keyboard(self, pid):
+    def dismiss_by_keyboard(self, pid, box):
+        wb.wait_until(lambda: wb.foreground_window() == box["hwnd"], timeout=20,
+                      what="the message box to take the keyboard")
         press_key("Return")
         wb.wait_until(lambda: not wb.message_boxes(pid=pid), timeout=20,
                       what="the message box to go")
@@ -342,12 +344,12 @@ class MusicStartTest(wb.WineTestCase):
         wb.install_fake_password_cpl(answer=1)
         wb.reg_add(PASSWORD_KEY, "ScreenSaveUsePassword", 1, "REG_DWORD")
         process, pid = self.start_saver()
-        self.assert_device_error_box(pid)
+        box = self.assert_device_error_box(pid)
         self.assertIsNone(saver_window(pid), "the box comes before the saver window")
         self.assertFalse(cursor_showing(), "the pointer is hidden while the box shows")
         self.assertEqual(store_values(), before, "nothing is written before the dismissal")
 
-        self.dismiss_by_keyboard(pid)
+        self.dismiss_by_keyboard(pid, box)
         wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
         self.assertTrue(process.running(), "the run goes on")
         self.assertEqual(wb.message_boxes(pid=pid), [])
@@ -368,8 +370,7 @@ class MusicStartTest(wb.WineTestCase):
         set_store(BASE_SETTINGS)
         before = store_values()
         process, pid = self.start_saver(env=NO_SEQUENCER)
-        self.assert_device_error_box(pid)
-        self.dismiss_by_keyboard(pid)
+        self.dismiss_by_keyboard(pid, self.assert_device_error_box(pid))
         wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
         self.assertEqual(store_values(), dict(before, Music=("REG_SZ", "0")))
         trace = traced_until(process, "MCI_OPEN")
@@ -384,8 +385,8 @@ class MusicStartTest(wb.WineTestCase):
         try:
             process, pid = self.start_saver("/p", host.hwnd)
             # The preview sets no title: the program file's name stands for it.
-            self.assert_device_error_box(pid, title="vedadazeraz")
-            self.dismiss_by_keyboard(pid)
+            box = self.assert_device_error_box(pid, title="vedadazeraz")
+            self.dismiss_by_keyboard(pid, box)
             wb.wait_until(lambda: wb.windows(pid=pid, cls="TForm1"), timeout=30,
                           what="the preview window")
             self.assertTrue(process.running())

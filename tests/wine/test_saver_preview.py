@@ -4,12 +4,14 @@ Under Wine a child window of another process draws nowhere on screen, so only it
 its life are tested here.
 """
 
+import json
+import subprocess
 import unittest
 
 import winebench as wb
-from test_saver_window import (QUIET_SCENE, WM_KEYDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE,
-                               WM_SYSCOMMAND, SC_CLOSE, SC_SCREENSAVE, start_saver,
-                               use_settings)
+from test_saver_window import (QUIET_SCENE, WM_CLOSE, WM_KEYDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE,
+                               WM_SYSCOMMAND, SC_CLOSE, SC_SCREENSAVE, bgr_to_rgb, frames_pass,
+                               start_saver, use_settings)
 
 PREVIEW_STYLE = 0x56000000
 END_WITHIN_S = 3
@@ -20,6 +22,13 @@ def start_preview(host):
     process, child = start_saver("/p", host.hwnd)
     wb.wait_until(lambda: wb.window_info(child["hwnd"])["visible"], what="the preview shown")
     return process, wb.window_info(child["hwnd"])
+
+
+def preview_pixels(path):
+    """The pixels (r, g, b) of the in-process preview: 152 x 112 at (40, 40) of the screen."""
+    raw = subprocess.run(["convert", path, "-crop", "152x112+40+40", "-depth", "8", "rgb:-"],
+                         check=True, capture_output=True, timeout=60).stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
 
 
 class PreviewTest(wb.WineTestCase):
@@ -86,6 +95,24 @@ class PreviewTest(wb.WineTestCase):
                 self.assertEqual(caption, "vedadazeraz")
                 self.assertTrue(text.endswith("."), text)
                 self.assertEqual(process.wait(20), 0)
+
+
+    def test_frames_shrink_into_the_preview(self):
+        fill = bgr_to_rgb(QUIET_SCENE["LBack"])
+        for trees in (0, 1):
+            with self.subTest(trees=trees):
+                use_settings(dict(QUIET_SCENE, Wood=trees, WNum=60))
+                host = wb.start([wb.program("saver_preview_pixels")])
+                child = json.loads(host.read_line())["child"]
+                if trees:
+                    frames_pass()
+                    shown = preview_pixels(wb.screenshot())
+                    self.assertTrue(0 < shown.count(fill) < len(shown))
+                else:
+                    wb.wait_until(lambda: set(preview_pixels(wb.screenshot())) == {fill},
+                                  what="the preview in the fill colour all over")
+                wb.post(child, WM_CLOSE)
+                self.assertEqual(host.wait(20), 0)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,49 @@
+// Shows the saver's preview inside a host window of this same process (a 152 x 112 pop-up at
+// 40, 40), so that its frames appear on the screen, and prints {"host":..,"child":..} once
+// the preview exists. Ends when the preview's run ends (for example on WM_CLOSE to it).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/run_state.h"
+#include "base/exception.h"
+#include "saver/saver_window.h"
+#include "ui/application.h"
+
+namespace {
+
+HWND CreateHost(HINSTANCE instance) {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = L"SaverPreviewPixelsHost";
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, windowClass.lpszClassName, L"Preview pixels host",
+                           WS_POPUP | WS_VISIBLE, 40, 40, 152, 112, nullptr, nullptr, instance,
+                           nullptr);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    HWND host = CreateHost(instance);
+    app::RunMode = app::rmPreview;
+    app::PreviewWnd = host;
+    ui::Application& application = ui::Application::Instance();
+    try {
+        application.Initialize(instance);
+        application.CreateForm(Form1);
+    } catch (const vz::Exception& error) {
+        std::printf("{\"error\":\"%s\"}\n", error.what());
+        return 1;
+    }
+    std::printf("{\"host\":%lu,\"child\":%lu}\n",
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(host)),
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(Form1->Handle())));
+    std::fflush(stdout);
+    application.Run();
+    application.DestroyForms();
+    return 0;
+}

@@ -29,14 +29,14 @@ TForm1::TForm1(ui::Application& application)
     SizeWindow();
     try {
         ReadSettings();
+        Scene = std::make_unique<scene::FlightScene>(
+            static_cast<const settings::SaverSettings&>(*this), saver::GdiScenePlatform(),
+            scene::ScenePictures{PlaneImage, KumoImage, WoodImage, BigPlaneImage, Image1});
     } catch (...) {
         // A window that is never built still gives the pointer back.
         FormDestroy();
         throw;
     }
-    Scene = std::make_unique<scene::FlightScene>(
-        static_cast<const settings::SaverSettings&>(*this), saver::GdiScenePlatform(),
-        scene::ScenePictures{PlaneImage, KumoImage, WoodImage, BigPlaneImage, Image1});
 }
 
 TForm1::~TForm1() = default;

@@ -128,14 +128,17 @@ class PreviewModeTest(ScrTestCase):
         return process, form
 
     def test_p_switch_shows_the_scene_inside_the_window(self):
-        for switch in ("/p", "/P", "-p", "/preview"):
-            with self.subTest(switch=switch):
-                host = wb.start_preview_host(152, 112)
+        # The scene window has the host's outer size and lies at the top-left of its client
+        # area, so with a border it overhangs the client area.
+        for switch, border in (("/p", False), ("/P", True), ("-p", False), ("/preview", True)):
+            with self.subTest(switch=switch, border=border):
+                host = wb.start_preview_host(152, 112, border=border)
                 process, form = self.start_preview(host, switch)
                 info = wb.window_info(form["hwnd"])
                 self.assertEqual(info["style"] & PREVIEW_STYLE, PREVIEW_STYLE)
                 self.assertTrue(info["visible"])
-                self.assertEqual(info["rect"], wb.window_info(host.hwnd)["rect"])
+                inside = [c for c in wb.children(host.hwnd) if c["hwnd"] == form["hwnd"]]
+                self.assertEqual(inside[0]["rect"], [0, 0, 152, 112])
                 application = wb.find_window(exe=SCR, cls="TApplication")
                 self.assertFalse(application["visible"])
                 host.destroy()

@@ -241,6 +241,10 @@ class SaverWindowTest(wb.WineTestCase):
     def test_settings_read_failing_shows_the_error_and_ends_with_0(self):
         wb.reg_add(SECTION_KEY, "PNum", 30, "REG_DWORD")
         process = wb.start([wb.scr_path(), "/s"])
+        # The window that was never built has given the pointer back: it shows over the box.
+        left, top, right, bottom = wb.window_info(wb.wait_message_box()["hwnd"])["rect"]
+        xdotool("mousemove", (left + right) // 2, (top + bottom) // 2)
+        wb.wait_until(pointer_visible, what="the pointer shown over the error box")
         caption, text = wb.dismiss_message_box()
         self.assertEqual((caption, text), ("Vedadazeraz", "'PNum' のﾃﾞｰﾀ型が不正です."))
         self.assertEqual(process.wait(20), 0)

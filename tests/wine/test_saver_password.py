@@ -1,5 +1,6 @@
 """The password check of a full-screen run's close request, with the fixture PASSWORD.CPL."""
 
+import json
 import os
 import shutil
 import unittest
@@ -7,6 +8,9 @@ import unittest
 import winebench as wb
 from test_saver_window import (QUIET_SCENE, WM_CLOSE, frames_pass, pointer_visible,
                                start_ready_saver, use_password_switch, use_settings, xdotool)
+
+
+WM_QUERYENDSESSION = 0x0011
 
 
 def install_password_cpl_without_check():
@@ -64,6 +68,18 @@ class PasswordCheckTest(wb.WineTestCase):
         wb.post(window["hwnd"], WM_CLOSE)
         self.assertEqual(process.wait(20), 0)
         self.assertEqual([call["answer"] for call in wb.password_calls()], [0, 1])
+
+    def test_end_of_session_is_answered_by_the_check(self):
+        process, window = start_ready_saver(self)
+        for answer in (0, 1):
+            wb.set_password_answer(answer)
+            sent = wb.run([wb.program("saver_send_message"), window["hwnd"], WM_QUERYENDSESSION,
+                           0, 0])
+            self.assertEqual(sent.code, 0, sent)
+            self.assertEqual(json.loads(sent.stdout)["result"], answer)
+        self.assertEqual([call["answer"] for call in wb.password_calls()], [0, 1])
+        # Only asked: the session's end itself is another message.
+        self.assertTrue(process.running())
 
     def test_no_check_unless_the_switch_is_on_and_the_check_exists(self):
         cases = {

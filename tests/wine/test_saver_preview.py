@@ -115,5 +115,16 @@ class PreviewTest(wb.WineTestCase):
                 self.assertEqual(host.wait(20), 0)
 
 
+    def test_button_face_until_the_first_frame(self):
+        use_settings(QUIET_SCENE)
+        host = wb.start([wb.program("saver_preview_pixels"), "--hold-frames"])
+        shown = json.loads(host.read_line())
+        face = bgr_to_rgb(shown["buttonface"])
+        wb.wait_until(lambda: set(preview_pixels(wb.screenshot())) == {face},
+                      what="the preview in the button-face colour all over")
+        wb.post(shown["child"], WM_CLOSE)
+        self.assertEqual(host.wait(20), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

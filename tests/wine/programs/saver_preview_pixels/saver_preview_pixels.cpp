@@ -1,9 +1,12 @@
 // Shows the saver's preview inside a host window of this same process (a 152 x 112 pop-up at
-// 40, 40), so that its frames appear on the screen, and prints {"host":..,"child":..} once
-// the preview exists. Ends when the preview's run ends (for example on WM_CLOSE to it).
+// 40, 40), so that its frames appear on the screen, and prints {"host":..,"child":..,
+// "buttonface":0xBBGGRR} once the preview exists. With --hold-frames its timer is stopped
+// before the window is shown, so it stays as it is before the first frame. Ends when the
+// preview's run ends (for example on WM_CLOSE to it).
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/run_state.h"
 #include "base/exception.h"
@@ -27,7 +30,8 @@ HWND CreateHost(HINSTANCE instance) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    const bool holdFrames = std::strstr(commandLine, "--hold-frames") != nullptr;
     HWND host = CreateHost(instance);
     app::RunMode = app::rmPreview;
     app::PreviewWnd = host;
@@ -39,9 +43,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         std::printf("{\"error\":\"%s\"}\n", error.what());
         return 1;
     }
-    std::printf("{\"host\":%lu,\"child\":%lu}\n",
+    if (holdFrames) Form1->Timer1.SetEnabled(false);
+    std::printf("{\"host\":%lu,\"child\":%lu,\"buttonface\":%lu}\n",
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(host)),
-                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(Form1->Handle())));
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(Form1->Handle())),
+                static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
     std::fflush(stdout);
     application.Run();
     application.DestroyForms();

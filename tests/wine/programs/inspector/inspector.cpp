@@ -11,9 +11,9 @@
 //   resources FILE                  string 1, icon count and file version of a program file
 //   foreground                      the foreground window
 //   cursor | set-cursor X Y
-#include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -264,8 +264,8 @@ class PixelBlock {
 public:
     PixelBlock() : dc_(CreateCompatibleDC(nullptr)) {
         BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0,
-                          0, 0, 0};
+        info.bmiHeader = {
+            sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
         old_ = SelectObject(dc_, bitmap_);
     }
@@ -307,12 +307,12 @@ std::wstring IconKind(HWND icon_control) {
     const struct {
         int id;
         const wchar_t* name;
-    } kIcons[] = {{32513, L"error"}, {32515, L"warning"}, {32516, L"information"},
-                  {32514, L"question"}};
+    } kIcons[] = {
+        {32513, L"error"}, {32515, L"warning"}, {32516, L"information"}, {32514, L"question"}};
     for (const auto& kind : kIcons) {
         PixelBlock drawn;
-        HBRUSH brush = CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF,
-                                            background & 0xFF));
+        HBRUSH brush =
+            CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF));
         RECT all = {0, 0, kIconSize, kIconSize};
         FillRect(drawn.Dc(), &all, brush);
         DeleteObject(brush);
@@ -374,9 +374,9 @@ int Post(int argc, wchar_t** argv, bool thread) {
     UINT message = static_cast<UINT>(Number(argv[3]));
     auto wparam = static_cast<WPARAM>(Number(argv[4]));
     auto lparam = static_cast<LPARAM>(Number(argv[5]));
-    BOOL ok = thread ? PostThreadMessageW(static_cast<DWORD>(Number(argv[2])), message, wparam,
-                                          lparam)
-                     : PostMessageW(Handle(argv[2]), message, wparam, lparam);
+    BOOL ok = thread
+                  ? PostThreadMessageW(static_cast<DWORD>(Number(argv[2])), message, wparam, lparam)
+                  : PostMessageW(Handle(argv[2]), message, wparam, lparam);
     if (!ok) return Fail(L"post failed");
     Print(JsonLine().Field("posted", true).Text());
     return 0;
@@ -394,14 +394,16 @@ int FileResources(const wchar_t* path) {
     wchar_t text[256] = L"";
     int length = LoadStringW(file, 1, text, 256);
     int icons = 0;
-    EnumResourceNamesW(file, MAKEINTRESOURCEW(14), CountResource, reinterpret_cast<LONG_PTR>(&icons));
+    EnumResourceNamesW(file, MAKEINTRESOURCEW(14), CountResource,
+                       reinterpret_cast<LONG_PTR>(&icons));
     FreeLibrary(file);
     std::wstring version;
     DWORD ignored = 0;
     std::vector<BYTE> info(GetFileVersionInfoSizeW(path, &ignored));
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT size = 0;
-    if (!info.empty() && GetFileVersionInfoW(path, 0, static_cast<DWORD>(info.size()), info.data()) &&
+    if (!info.empty() &&
+        GetFileVersionInfoW(path, 0, static_cast<DWORD>(info.size()), info.data()) &&
         VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size)) {
         wchar_t number[64];
         std::swprintf(number, 64, L"%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS),
@@ -454,8 +456,12 @@ int Dispatch(int argc, wchar_t** argv) {
     if (command == L"focus" && argc == 3) {
         GUITHREADINFO info{};
         info.cbSize = sizeof(info);
-        if (!GetGUIThreadInfo(static_cast<DWORD>(Number(argv[2])), &info)) return Fail(L"no thread");
-        Print(JsonLine().Field("focus", Value(info.hwndFocus)).Field("active", Value(info.hwndActive)).Text());
+        if (!GetGUIThreadInfo(static_cast<DWORD>(Number(argv[2])), &info))
+            return Fail(L"no thread");
+        Print(JsonLine()
+                  .Field("focus", Value(info.hwndFocus))
+                  .Field("active", Value(info.hwndActive))
+                  .Text());
         return 0;
     }
     if (command == L"resources" && argc == 3) return FileResources(argv[2]);

@@ -12,8 +12,8 @@
 // the tests of a run, which saves seconds per start.
 // --controls adds a button, a check box, a scroll bar and a static with Japanese texts, so the
 // inspector has something to read; a click on the button prints "clicked".
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -125,7 +125,8 @@ HWND CreateHost(const Options& options, HINSTANCE instance) {
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     window_class.lpszClassName = L"VzPreviewHost";
     RegisterClassW(&window_class);
-    DWORD style = (options.keeper ? 0 : WS_POPUP | WS_VISIBLE) | (options.border ? WS_BORDER | WS_THICKFRAME : 0);
+    DWORD style = (options.keeper ? 0 : WS_POPUP | WS_VISIBLE) |
+                  (options.border ? WS_BORDER | WS_THICKFRAME : 0);
     return CreateWindowExW(0, window_class.lpszClassName, L"Preview host", style, 40, 40,
                            options.width, options.height, nullptr, nullptr, instance, nullptr);
 }

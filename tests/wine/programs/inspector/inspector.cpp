@@ -11,9 +11,10 @@
 //   resources FILE                  string 1, icon count and file version of a program file
 //   foreground                      the foreground window
 //   cursor | set-cursor X Y
+#include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>

@@ -12,8 +12,9 @@
 // the tests of a run, which saves seconds per start.
 // --controls adds a button, a check box, a scroll bar and a static with Japanese texts, so the
 // inspector has something to read; a click on the button prints "clicked".
-#include <shellapi.h>
 #include <windows.h>
+// These need windows.h before them.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>

@@ -54,7 +54,7 @@ TEST(BitmapFile, DecodesOneBitPerPixel) {
 }
 
 // Builds a bitmap file around an info header of the given fields.
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 0;
     int32_t height = 0;
     uint16_t bitCount = 0;
@@ -73,30 +73,30 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& layout) {
     std::vector<uint8_t> out{'B', 'M'};
-    const uint32_t offset = 14 + 40 + 4 * (spec.masks.size() + spec.palette.size());
-    Put32(out, offset + spec.pixels.size());
+    const uint32_t offset = 14 + 40 + 4 * (layout.masks.size() + layout.palette.size());
+    Put32(out, offset + layout.pixels.size());
     Put32(out, 0);
     Put32(out, offset);
     Put32(out, 40);
-    Put32(out, spec.width);
-    Put32(out, spec.height);
+    Put32(out, layout.width);
+    Put32(out, layout.height);
     Put16(out, 1);
-    Put16(out, spec.bitCount);
-    Put32(out, spec.compression);
+    Put16(out, layout.bitCount);
+    Put32(out, layout.compression);
     for (int i = 0; i < 3; ++i) Put32(out, 0);
-    Put32(out, spec.palette.size());
+    Put32(out, layout.palette.size());
     Put32(out, 0);
-    for (uint32_t m : spec.masks) Put32(out, m);
-    for (uint32_t c : spec.palette) Put32(out, c);
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    for (uint32_t m : layout.masks) Put32(out, m);
+    for (uint32_t c : layout.palette) Put32(out, c);
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     return out;
 }
 
 struct BuiltCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<Color> expected;  // top-down
 };
 
@@ -104,9 +104,9 @@ class BuiltFormats : public testing::TestWithParam<BuiltCase> {};
 
 TEST_P(BuiltFormats, Decode) {
     const BuiltCase& c = GetParam();
-    const Image image = DecodeBitmap(MakeBmp(c.spec), c.name);
-    EXPECT_EQ(image.Width, c.spec.width);
-    EXPECT_EQ(image.Height, c.spec.height < 0 ? -c.spec.height : c.spec.height);
+    const Image image = DecodeBitmap(MakeBmp(c.layout), c.name);
+    EXPECT_EQ(image.Width, c.layout.width);
+    EXPECT_EQ(image.Height, c.layout.height < 0 ? -c.layout.height : c.layout.height);
     EXPECT_EQ(image.Pixels, c.expected);
 }
 
@@ -180,10 +180,10 @@ TEST_P(DecodeErrors, NameTheFileAndTheFault) {
     }
 }
 
-const BmpSpec kSmall{2, 2, 8, 0, {}, kPalette, {1, 2, 0, 0, 3, 0, 0, 0}};
+const BmpLayout kSmall{2, 2, 8, 0, {}, kPalette, {1, 2, 0, 0, 3, 0, 0, 0}};
 
-BmpSpec Sized(int32_t width, int32_t height, uint16_t bits = 8, uint32_t compression = 0) {
-    return BmpSpec{width, height, bits, compression, {}, kPalette, {0, 0, 0, 0}};
+BmpLayout Sized(int32_t width, int32_t height, uint16_t bits = 8, uint32_t compression = 0) {
+    return BmpLayout{width, height, bits, compression, {}, kPalette, {0, 0, 0, 0}};
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,7 +25,7 @@ public:
 
     // Prepares the application window; nothing visible happens.
     void Initialize(HINSTANCE instance);
-    HINSTANCE Instance_() const { return instance_; }
+    HINSTANCE ModuleInstance() const { return instance_; }
     HWND Handle() const { return handle_; }
 
     // The caption of the application window and of every message box the application shows.

@@ -140,14 +140,14 @@ DWORD Form::ExStyleFor() const {
 void Form::RegisterClassOnce() {
     WNDCLASSEXW existing = {};
     existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(application_.Instance_(), className_.c_str(), &existing)) return;
+    if (GetClassInfoExW(application_.ModuleInstance(), className_.c_str(), &existing)) return;
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = application_.Instance_();
+    windowClass.hInstance = application_.ModuleInstance();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(application_.Instance_(), MAKEINTRESOURCEW(100));
+    windowClass.hIcon = LoadIconW(application_.ModuleInstance(), MAKEINTRESOURCEW(100));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className_.c_str();
     RegisterClassExW(&windowClass);
@@ -169,7 +169,7 @@ void Form::CreateHandle() {
     RegisterClassOnce();
     HWND window = CreateWindowExW(params.ExStyle, params.ClassName.c_str(), params.Caption.c_str(),
                                   params.Style, params.X, params.Y, params.Width, params.Height,
-                                  params.Parent, nullptr, application_.Instance_(), this);
+                                  params.Parent, nullptr, application_.ModuleInstance(), this);
     if (!window) throw vz::Exception("ウィンドウの作成に失敗しました");
     if (stayOnTop_ && !(params.Style & WS_CHILD)) {
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -138,12 +138,12 @@ std::unique_ptr<Control> FormControls::Build(const ControlDescription& row, HWND
     HWND window =
         CreateWindowExW(0, kind.ClassName, Widen(row.Text).c_str(), style, ScaleForDpi(row.Left),
                         ScaleForDpi(row.Top), ScaleForDpi(row.Width), ScaleForDpi(row.Height),
-                        parent, nullptr, application_.Instance_(), nullptr);
+                        parent, nullptr, application_.ModuleInstance(), nullptr);
     if (!window)
         throw vz::Exception("コントロール " + std::string(row.Name) + " の作成に失敗しました");
     const FontDescription& font = row.Font ? *row.Font : description_.Font;
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(font)), FALSE);
-    HINSTANCE instance = application_.Instance_();
+    HINSTANCE instance = application_.ModuleInstance();
     switch (row.Kind) {
         case ControlKind::GroupBox:
             return std::make_unique<GroupBox>(row, window);

@@ -20,14 +20,14 @@ std::string MciErrorText(MCIERROR error) {
 MediaPlayer::MediaPlayer(Application& application, MciSendCommand send) : send_(std::move(send)) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    if (!GetClassInfoExW(application.Instance_(), kPlayerWindowClass, &windowClass)) {
+    if (!GetClassInfoExW(application.ModuleInstance(), kPlayerWindowClass, &windowClass)) {
         windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = application.Instance_();
+        windowClass.hInstance = application.ModuleInstance();
         windowClass.lpszClassName = kPlayerWindowClass;
         RegisterClassExW(&windowClass);
     }
     window_ = CreateWindowExW(0, kPlayerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              application.Instance_(), nullptr);
+                              application.ModuleInstance(), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -13,14 +13,14 @@ Timer::Timer(Application& application, uint32_t intervalMs, bool enabled)
     : application_(application), interval_(intervalMs), enabled_(enabled) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    if (!GetClassInfoExW(application_.Instance_(), kTimerWindowClass, &windowClass)) {
+    if (!GetClassInfoExW(application_.ModuleInstance(), kTimerWindowClass, &windowClass)) {
         windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = application_.Instance_();
+        windowClass.hInstance = application_.ModuleInstance();
         windowClass.lpszClassName = kTimerWindowClass;
         RegisterClassExW(&windowClass);
     }
     window_ = CreateWindowExW(0, kTimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              application_.Instance_(), nullptr);
+                              application_.ModuleInstance(), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Update();
 }

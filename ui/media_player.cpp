@@ -6,10 +6,6 @@
 
 namespace ui {
 
-namespace {
-constexpr wchar_t kPlayerWindowClass[] = L"TMediaPlayer";
-}  // namespace
-
 std::string MciErrorText(MCIERROR error) {
     wchar_t text[MAXERRORLENGTH] = {};
     if (!mciGetErrorStringW(error, text, MAXERRORLENGTH))
@@ -17,24 +13,13 @@ std::string MciErrorText(MCIERROR error) {
     return Narrow(text);
 }
 
-MediaPlayer::MediaPlayer(Application& application, MciSendCommand send) : send_(std::move(send)) {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    if (!GetClassInfoExW(application.ModuleInstance(), kPlayerWindowClass, &windowClass)) {
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = application.ModuleInstance();
-        windowClass.lpszClassName = kPlayerWindowClass;
-        RegisterClassExW(&windowClass);
-    }
-    window_ = CreateWindowExW(0, kPlayerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              application.ModuleInstance(), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
+MediaPlayer::MediaPlayer(Application& application, MciSendCommand send)
+    : send_(std::move(send)),
+      window_(application, [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) {
+          return TakeNotice(message, wParam, lParam);
+      }) {}
 
-MediaPlayer::~MediaPlayer() {
-    Close();
-    if (window_) DestroyWindow(window_);
-}
+MediaPlayer::~MediaPlayer() { Close(); }
 
 MCIERROR MediaPlayer::Send(UINT command, DWORD flags, void* parameters) {
     error_ = send_(deviceId_, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
@@ -46,7 +31,7 @@ void MediaPlayer::Open() {
     const std::wstring deviceType = Widen(deviceType_);
     const std::wstring element = Widen(fileName_);
     MCI_OPEN_PARMSW parameters = {};
-    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_);
+    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
     DWORD flags = MCI_WAIT;
     if (!deviceType.empty()) {
         parameters.lpstrDeviceType = deviceType.c_str();
@@ -71,7 +56,7 @@ void MediaPlayer::QueryDevice() {
 
 std::optional<DWORD> MediaPlayer::Status(DWORD item) {
     MCI_STATUS_PARMS parameters = {};
-    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_);
+    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
     parameters.dwItem = item;
     if (Send(MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &parameters) != 0) return std::nullopt;
     return static_cast<DWORD>(parameters.dwReturn);
@@ -79,7 +64,7 @@ std::optional<DWORD> MediaPlayer::Status(DWORD item) {
 
 bool MediaPlayer::DeviceCapability(DWORD item) {
     MCI_GETDEVCAPS_PARMS parameters = {};
-    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_);
+    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
     parameters.dwItem = item;
     if (Send(MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &parameters) != 0) return false;
     return parameters.dwReturn != 0;
@@ -91,32 +76,27 @@ void MediaPlayer::Play() {
     const std::optional<DWORD> position = Status(MCI_STATUS_POSITION);
     if (position && position == Status(MCI_STATUS_LENGTH)) {
         MCI_SEEK_PARMS seek = {};
-        seek.dwCallback = reinterpret_cast<DWORD_PTR>(window_);
+        seek.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
         Send(MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT, &seek);
     }
     MCI_PLAY_PARMS parameters = {};
-    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_);
+    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
     Send(MCI_PLAY, MCI_NOTIFY, &parameters);
 }
 
 void MediaPlayer::Close() {
     if (!IsOpen()) return;
     MCI_GENERIC_PARMS parameters = {};
-    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_);
+    parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
     Send(MCI_CLOSE, MCI_WAIT, &parameters);
     deviceId_ = 0;
 }
 
-LRESULT CALLBACK MediaPlayer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* player = reinterpret_cast<MediaPlayer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == MM_MCINOTIFY && player) {
-        // Only the notice of our own device counts; a late one of a closed device is dropped.
-        if (static_cast<MCIDEVICEID>(lParam) == player->deviceId_) {
-            player->notifyValue_ = static_cast<UINT>(wParam);
-        }
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+bool MediaPlayer::TakeNotice(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != MM_MCINOTIFY) return false;
+    // Only the notice of our own device counts; a late one of a closed device is dropped.
+    if (static_cast<MCIDEVICEID>(lParam) == deviceId_) notifyValue_ = static_cast<UINT>(wParam);
+    return true;
 }
 
 }  // namespace ui

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/message_window.h"
+
 namespace ui {
 
 class Application;
@@ -45,7 +47,7 @@ public:
 
     bool IsOpen() const { return deviceId_ != 0; }
     MCIDEVICEID DeviceId() const { return deviceId_; }
-    HWND Handle() const { return window_; }
+    HWND Handle() const { return window_.Handle(); }
     // The result of the last command sent (0: success).
     MCIERROR Error() const { return error_; }
     // Learnt after the open; zero when the device would not say.
@@ -59,7 +61,7 @@ public:
     UINT NotifyValue() const { return notifyValue_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool TakeNotice(UINT message, WPARAM wParam, LPARAM lParam);
     MCIERROR Send(UINT command, DWORD flags, void* parameters);
     // The answer to an MCI_STATUS item; nothing when the device would not say.
     std::optional<DWORD> Status(DWORD item);
@@ -68,7 +70,7 @@ private:
     void Close();
 
     MciSendCommand send_;
-    HWND window_ = nullptr;
+    MessageWindow window_;
     std::string deviceType_;
     std::string fileName_;
     MCIDEVICEID deviceId_ = 0;

@@ -5,32 +5,21 @@
 namespace ui {
 
 namespace {
-constexpr wchar_t kTimerWindowClass[] = L"TPUtilWindow";
 constexpr UINT_PTR kTimerId = 1;
 }  // namespace
 
 Timer::Timer(Application& application, uint32_t intervalMs, bool enabled)
-    : application_(application), interval_(intervalMs), enabled_(enabled) {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    if (!GetClassInfoExW(application_.ModuleInstance(), kTimerWindowClass, &windowClass)) {
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = application_.ModuleInstance();
-        windowClass.lpszClassName = kTimerWindowClass;
-        RegisterClassExW(&windowClass);
-    }
-    window_ = CreateWindowExW(0, kTimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              application_.ModuleInstance(), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    : interval_(intervalMs),
+      enabled_(enabled),
+      window_(application, [this, &application](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+          if (message != WM_TIMER || wParam != kTimerId) return false;
+          if (OnTimer) application.Guard(OnTimer);
+          return true;
+      }) {
     Update();
 }
 
-Timer::~Timer() {
-    if (window_) {
-        KillTimer(window_, kTimerId);
-        DestroyWindow(window_);
-    }
-}
+Timer::~Timer() { KillTimer(window_.Handle(), kTimerId); }
 
 void Timer::SetInterval(uint32_t intervalMs) {
     interval_ = intervalMs;
@@ -43,17 +32,8 @@ void Timer::SetEnabled(bool enabled) {
 }
 
 void Timer::Update() {
-    KillTimer(window_, kTimerId);
-    if (enabled_ && interval_ > 0) SetTimer(window_, kTimerId, interval_, nullptr);
-}
-
-LRESULT CALLBACK Timer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* timer = reinterpret_cast<Timer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_TIMER && timer && wParam == kTimerId) {
-        if (timer->OnTimer) timer->application_.Guard(timer->OnTimer);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    KillTimer(window_.Handle(), kTimerId);
+    if (enabled_ && interval_ > 0) SetTimer(window_.Handle(), kTimerId, interval_, nullptr);
 }
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/message_window.h"
+
 namespace ui {
 
 class Application;
@@ -26,13 +28,11 @@ public:
     std::function<void()> OnTimer;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Update();
 
-    Application& application_;
-    HWND window_ = nullptr;
     uint32_t interval_;
     bool enabled_;
+    MessageWindow window_;
 };
 
 }  // namespace ui

@@ -10,7 +10,9 @@ VZ_SOURCE_DIR. Outside CI (CI unset) a machine without Wine or Xvfb skips the Wi
 fails them.
 
 Window handles are plain ints (as Windows prints them in decimal). Process ids from the inspector
-are Windows process ids, not Unix ones.
+are Windows process ids, not Unix ones. Setup leaves one hidden preview_host.exe running for the
+whole run (it keeps Wine's desktop process alive); look for visible windows or use the handle a
+host prints rather than searching every window of preview_host.exe.
 """
 
 import json

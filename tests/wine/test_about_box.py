@@ -76,7 +76,7 @@ class AboutBoxTest(wb.WineTestCase):
     def test_moved_hidden_and_shown_again_it_comes_back_where_it_was_moved(self):
         box = AboutBox()
         box.show()
-        wb.inspector("move", str(box.hwnd), "40", "30")
+        wb.window_probe("move", str(box.hwnd), "40", "30")
         wb.wait_until(lambda: box.info()["rect"][:2] == [40, 30], what="the box to move")
         wb.press(box.ok_button())
         box.wait_hidden()
@@ -92,7 +92,7 @@ class AboutBoxTest(wb.WineTestCase):
         # Tab in the dialog, queued after the Esc presses, moves the focus there: once it has,
         # the Esc presses have been handled.
         wb.post(box.dialog["hwnd"], WM_KEYDOWN, VK_TAB, 0)
-        wb.wait_until(lambda: wb.window_info(wb.inspector("focus", str(tid))[0]["focus"])
+        wb.wait_until(lambda: wb.window_info(wb.window_probe("focus", str(tid))[0]["focus"])
                       ["parent"] != box.hwnd, what="the focus to go to the dialog")
         self.assertTrue(box.info()["visible"], "Esc does nothing")
 

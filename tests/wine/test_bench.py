@@ -75,7 +75,7 @@ class PreviewHostTest(wb.WineTestCase):
         host.destroy()
 
 
-class InspectorTest(wb.WineTestCase):
+class WindowProbeTest(wb.WineTestCase):
     def setUp(self):
         super().setUp()
         self.host = wb.start([wb.program("preview_host"), "--controls"])

@@ -1,7 +1,7 @@
 """The settings dialog of the configure mode, driven from outside like a user would.
 
 Each test starts the real vedadazeraz.scr with /c on a prepared store, reads the dialog's
-controls through the inspector, presses its buttons and keys, fills the file and colour dialogs,
+controls through the window probe, presses its buttons and keys, fills the file and colour dialogs,
 and checks what the registry holds afterwards with `wine reg query`.
 """
 
@@ -110,11 +110,11 @@ def store(values):
 
 
 def set_text(hwnd, text):
-    wb.inspector("set-text", str(hwnd), text)
+    wb.window_probe("set-text", str(hwnd), text)
 
 
 def focus_of(tid):
-    return wb.inspector("focus", str(tid))[0]["focus"]
+    return wb.window_probe("focus", str(tid))[0]["focus"]
 
 
 class Dialog:

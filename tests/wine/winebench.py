@@ -9,7 +9,7 @@ Environment given by CTest: VZ_BENCH_STATE (state file of the run), VZ_WIN32_DIR
 VZ_SOURCE_DIR. Outside CI (CI unset) a machine without Wine or Xvfb skips the Wine tests; in CI it
 fails them.
 
-Window handles are plain ints (as Windows prints them in decimal). Process ids from the inspector
+Window handles are plain ints (as Windows prints them in decimal). Process ids from the window probe
 are Windows process ids, not Unix ones. Setup leaves one hidden preview_host.exe running for the
 whole run (it keeps Wine's desktop process alive); look for visible windows or use the handle a
 host prints rather than searching every window of preview_host.exe.
@@ -339,13 +339,13 @@ def reg_delete(key, name=None):
     run(args)
 
 
-# ----------------------------------------------------------------------------- inspector
+# ----------------------------------------------------------------------------- window_probe
 
-def inspector(*args, timeout=30):
-    """Run the inspector with `args` and return its stdout lines parsed as JSON objects."""
-    res = run([program("inspector")] + list(args), timeout=timeout)
+def window_probe(*args, timeout=30):
+    """Run the window probe with `args` and return its stdout lines parsed as JSON objects."""
+    res = run([program("window_probe")] + list(args), timeout=timeout)
     if res.code != 0:
-        raise AssertionError("inspector %s failed: %r" % (args, res))
+        raise AssertionError("window_probe %s failed: %r" % (args, res))
     return [json.loads(line) for line in res.stdout.splitlines() if line.strip()]
 
 
@@ -357,7 +357,7 @@ def windows(exe=None, pid=None, cls=None, caption=None, visible=None):
     for flag, value in (("--exe", exe), ("--pid", pid), ("--class", cls), ("--caption", caption)):
         if value is not None:
             args += [flag, str(value)]
-    found = inspector(*args)
+    found = window_probe(*args)
     if visible is not None:
         found = [w for w in found if w["visible"] == visible]
     return found
@@ -375,7 +375,7 @@ def window_info(hwnd):
     topmost, children: list of {hwnd, id, class, text, style, exstyle, rect (relative to the
     parent's client area), visible, enabled, and check (buttons), pos/min/max (scroll bars)}.
     Raises AssertionError when hwnd names no window."""
-    return inspector("info", str(hwnd))[0]
+    return window_probe("info", str(hwnd))[0]
 
 
 def children(hwnd):
@@ -385,12 +385,12 @@ def children(hwnd):
 
 def is_window(hwnd):
     """True when hwnd names an existing window."""
-    return inspector("exists", str(hwnd))[0]["exists"]
+    return window_probe("exists", str(hwnd))[0]["exists"]
 
 
 def press(hwnd):
     """Press a button by posting BM_CLICK (a sent one would block on a modal loop)."""
-    inspector("click", str(hwnd))
+    window_probe("click", str(hwnd))
 
 
 def press_button(parent, text):
@@ -404,12 +404,12 @@ def press_button(parent, text):
 
 def post(hwnd, message, wparam=0, lparam=0):
     """PostMessageW(hwnd, message, wparam, lparam)."""
-    inspector("post", str(hwnd), str(message), str(wparam), str(lparam))
+    window_probe("post", str(hwnd), str(message), str(wparam), str(lparam))
 
 
 def post_thread(tid, message, wparam=0, lparam=0):
     """PostThreadMessageW(tid, message, wparam, lparam): straight into the thread's queue."""
-    inspector("post-thread", str(tid), str(message), str(wparam), str(lparam))
+    window_probe("post-thread", str(tid), str(message), str(wparam), str(lparam))
 
 
 def message_boxes(exe=None, pid=None):
@@ -417,7 +417,7 @@ def message_boxes(exe=None, pid=None):
     buttons: [{hwnd, id, text}]}; icon is "error", "warning", "information", "question",
     "other" or "none" (read off the screen)."""
     args = ["boxes"] + (["--exe", exe] if exe else []) + (["--pid", str(pid)] if pid else [])
-    return inspector(*args)
+    return window_probe(*args)
 
 
 def wait_message_box(exe=SCR_NAME, pid=None, timeout=20):
@@ -441,23 +441,23 @@ def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=20):
 def file_resources(path):
     """What a program file carries, read without running it -> {string1 (string id 1), icons
     (number of icon groups), version ("1.3.0.0", empty when it has none)}. path: Unix path."""
-    return inspector("resources", windows_path(path))[0]
+    return window_probe("resources", windows_path(path))[0]
 
 
 def foreground_window():
     """The foreground window's handle (0 when there is none)."""
-    return inspector("foreground")[0]["hwnd"]
+    return window_probe("foreground")[0]["hwnd"]
 
 
 def cursor_pos():
     """The mouse cursor's screen position (x, y)."""
-    pos = inspector("cursor")[0]
+    pos = window_probe("cursor")[0]
     return pos["x"], pos["y"]
 
 
 def set_cursor_pos(x, y):
     """Move the mouse cursor (SetCursorPos; Wine warps the X pointer)."""
-    inspector("set-cursor", str(x), str(y))
+    window_probe("set-cursor", str(x), str(y))
 
 
 # ----------------------------------------------------------------------------- preview host

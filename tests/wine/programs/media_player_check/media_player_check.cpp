@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/wine/programs/inspector/json_line.h"
+#include "tests/wine/programs/window_probe/json_line.h"
 #include "ui/application.h"
 #include "ui/media_player.h"
 #include "ui/text.h"

@@ -11,7 +11,7 @@
 // --keeper shows nothing and ignores stdin: it only keeps Wine's desktop process alive between
 // the tests of a run, which saves seconds per start.
 // --controls adds a button, a check box, a scroll bar and a static with Japanese texts, so the
-// inspector has something to read; a click on the button prints "clicked".
+// window probe has something to read; a click on the button prints "clicked".
 #include <windows.h>
 // These need windows.h before them.
 #include <shellapi.h>

@@ -44,7 +44,7 @@ void Print(const std::string& line) {
 }
 
 int Fail(const wchar_t* what) {
-    std::fwprintf(stderr, L"inspector: %ls\n", what);
+    std::fwprintf(stderr, L"window_probe: %ls\n", what);
     return 2;
 }
 

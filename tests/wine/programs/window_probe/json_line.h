@@ -1,5 +1,5 @@
 // One JSON object per output line, written as pure ASCII: text outside ASCII goes out as \uXXXX
-// escapes of its UTF-16 units, so no code page between the inspector and the reader matters.
+// escapes of its UTF-16 units, so no code page between the window probe and the reader matters.
 #pragma once
 
 #include <cstdint>

@@ -34,12 +34,7 @@ void FrameStep(benchmark::State& state) {
     const auto height = static_cast<int32_t>(state.range(1));
     scene::FlightScene flight(FullScene(), scene::MakeMemoryPlatform(width, height, 1700000000),
                               scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
-    flight.CreateBitmaps();
-    flight.BuildBackground();
-    flight.SetupTrees();
-    flight.SetupPlanes();
-    flight.SetupClouds();
-    flight.SetupBigPlane();
+    flight.SetUp();
     for (auto _ : state) {
         flight.Step();
         benchmark::ClobberMemory();

@@ -61,12 +61,7 @@ void TForm1::ReadSettings() {
 }
 
 void TForm1::FormCreate() {
-    Scene->CreateBitmaps();
-    Scene->BuildBackground();
-    Scene->SetupTrees();
-    Scene->SetupPlanes();
-    Scene->SetupClouds();
-    Scene->SetupBigPlane();
+    Scene->SetUp();
     StartMusic();
 }
 

@@ -46,6 +46,15 @@ FlightScene::FlightScene(const settings::SaverSettings& settings, ScenePlatform 
     Image1 = platform_.MakePictureSurface(pictures.Tile);
 }
 
+void FlightScene::SetUp() {
+    CreateBitmaps();
+    BuildBackground();
+    SetupTrees();
+    SetupPlanes();
+    SetupClouds();
+    SetupBigPlane();
+}
+
 void FlightScene::CreateBitmaps() {
     const auto [w, h] = ScreenSize();
     BackBitmap = platform_.MakeBlankSurface(w, h);

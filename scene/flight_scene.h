@@ -31,6 +31,8 @@ public:
     FlightScene(const settings::SaverSettings& settings, ScenePlatform platform,
                 const ScenePictures& pictures);
 
+    // CreateBitmaps and the five set-ups, in the order above; a failing one stops the rest.
+    void SetUp();
     void CreateBitmaps();  // BackBitmap and WorkBitmap, W x H, white
     void BuildBackground();
     void SetupTrees();

@@ -20,12 +20,7 @@ using Clock = std::chrono::steady_clock;
 // its error is shown, and the frames are drawn all the same.
 void SetUp(scene::FlightScene& flight) {
     try {
-        flight.CreateBitmaps();
-        flight.BuildBackground();
-        flight.SetupTrees();
-        flight.SetupPlanes();
-        flight.SetupClouds();
-        flight.SetupBigPlane();
+        flight.SetUp();
     } catch (const vz::Exception& e) {
         std::fprintf(stderr, "render_frames: set-up stopped: %s.\n", e.what());
     }

@@ -106,7 +106,7 @@ TEST(BuildBackground, AReplacedTileSetsTheStepAndAFailedOneLeavesWhite) {
 TEST(SetupTrees, PlacesTreesFromTheSequenceMinusTheWholeSheet) {
     TestWorld world;
     FlightScene scene(AllOn(), world.Platform(), SyntheticPictures());
-    SetUpAll(scene);
+    scene.SetUp();
     // Draws 18382, 27381, 8621, 85 on 1024 x 768 with the 150 x 75 sheet.
     EXPECT_EQ(scene.Trees[0].X, 18382 % 1024 - 150);
     EXPECT_EQ(scene.Trees[0].Y, 27381 % 768 - 75);
@@ -128,7 +128,7 @@ TEST(SetupTrees, WoodOffStillPlacesButPaintsNothing) {
     settings::SaverSettings s = AllOn();
     s.Wood = false;
     FlightScene scene(s, world.Platform(), SyntheticPictures());
-    SetUpAll(scene);
+    scene.SetUp();
     EXPECT_EQ(scene.Trees[0].X, 18382 % 1024 - 150);
     EXPECT_NE(scene.TreeCells[99].Canvas, nullptr);
     EXPECT_TRUE(Recorded(*scene.BackBitmap).Copies.empty());

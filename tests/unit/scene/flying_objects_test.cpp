@@ -46,7 +46,7 @@ class PlaneCounts : public ::testing::TestWithParam<PlaneCountCase> {};
 TEST_P(PlaneCounts, StartSideBySideWithTheirCellsBuilt) {
     const PlaneCountCase& c = GetParam();
     Scene s(WithPlanes(c.count));
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     EXPECT_EQ(BuiltCells(s.scene, 0, 60), c.cells);
     for (const auto& [plane, x] : c.startX) {
         EXPECT_EQ(s.scene.Planes[plane].X, x) << plane;
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetupPlanes, SpeedsAndAreasComeFromTheSameSequence) {
     Scene s(WithPlanes(2));
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     const FlightScene& scene = s.scene;
     EXPECT_EQ(scene.PlaneSpeedX[0], kDraws[0] % 20 + 1);
     EXPECT_EQ(scene.PlaneSpeedY[0], kDraws[1] % 20 + 1);
@@ -95,7 +95,7 @@ TEST(SetupPlanes, SpeedsAndAreasComeFromTheSameSequence) {
 
 TEST(SetupPlanes, ScreenWidth1023UsesAQuarterFirst) {
     Scene s(WithPlanes(1), 1023, 768);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     const gfx::Rect& area = s.scene.PlaneAreas[0];
     EXPECT_EQ(area.Right - area.Left, 765);
     FlightScene& scene = s.scene;
@@ -155,7 +155,7 @@ TEST(PlaneMove, APlaneRightOfItsAreaCrossesItAtItsOwnSpeed) {
 
 TEST(FrameStep, TheFirstFrameShowsCell30ForPlane0AndFrame1ForTheBigPlane) {
     Scene s(WithPlanes(30));
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     s.scene.Step();
     EXPECT_EQ(s.scene.Planes[0].Cell, 30);
     for (int32_t i = 1; i < 30; ++i) EXPECT_EQ(s.scene.Planes[i].Cell, i);
@@ -172,7 +172,7 @@ TEST(SetupClouds, DrawPositionAndSpeedAndHalveTheSheet) {
     settings.LKumo = "cloud.bmp";
     Scene s(settings);
     s.world.Files["cloud.bmp"] = PlainPicture(163, 50);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     const FlightScene& scene = s.scene;
     EXPECT_EQ(scene.Clouds[0].X, kDraws[0] % 1024);
     EXPECT_EQ(scene.Clouds[0].Y, kDraws[1] % 768);
@@ -201,7 +201,7 @@ TEST(CloudMove, WrapsOnlyBelowTheBottomEdge) {
 
 TEST(SetupBigPlane, StartsBelowTheScreenInTheMiddleHalf) {
     Scene s(AllOn());
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     const TMover& big = s.scene.BigPlane;
     EXPECT_EQ(big.X, 2 * ((kDraws[0] % 1024) / 4) + 256);
     EXPECT_EQ(big.Y, 768);
@@ -237,7 +237,7 @@ TEST_P(BigPlaneSheets, AreCutInQuarters) {
     settings.LBplane = "big.bmp";
     Scene s(settings);
     s.world.Files["big.bmp"] = PlainPicture(c.width, c.height);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     for (const auto& [cell, expected] :
          {std::pair{s.scene.BigPlaneCells[0], c.frame0}, {s.scene.BigPlaneCells[1], c.frame1}}) {
         EXPECT_EQ((std::array{cell.ImageX, cell.MaskX, cell.Width, cell.Height}), expected);
@@ -262,7 +262,7 @@ TEST(Sheets, OddAndReplacedTreeAndCloudSheetsAreHalved) {
         Scene s(settings);
         s.world.Files["tree.bmp"] = PlainPicture(c.width, c.height);
         s.world.Files["cloud.bmp"] = PlainPicture(c.width, c.height);
-        SetUpAll(s.scene);
+        s.scene.SetUp();
         for (const TSpriteCell& cell : {s.scene.TreeCells[0], s.scene.Cells[60]}) {
             EXPECT_EQ((std::array{cell.ImageX, cell.MaskX, cell.Width, cell.Height}),
                       (std::array{0, c.cellWidth, c.cellWidth, c.height}))
@@ -280,7 +280,7 @@ TEST(FrameStep, HiddenCloudsAndBigPlaneStillMoveButAreNotDrawn) {
     settings.PNum = 1;
     settings.KNum = 1;
     Scene s(settings);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     const TMover cloud = s.scene.Clouds[0], big = s.scene.BigPlane;
     auto& work = Recorded(*s.scene.WorkBitmap);
     s.scene.Step();
@@ -297,7 +297,7 @@ TEST(FrameStep, DrawsGroundThenPlanesThenCloudsThenTheBigPlane) {
     settings.PNum = 2;
     settings.KNum = 3;
     Scene s(settings);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     auto& work = Recorded(*s.scene.WorkBitmap);
     s.scene.ScrollPos = 5;
     s.scene.Step();
@@ -320,7 +320,7 @@ TEST(FlightScene, CountsAboveTheTablesAreBroughtDown) {
     EXPECT_EQ(s.scene.Settings().PNum, 30);
     EXPECT_EQ(s.scene.Settings().KNum, 30);
     EXPECT_EQ(s.scene.Settings().WNum, 100);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     s.scene.Step();
     EXPECT_EQ(Recorded(*s.scene.WorkBitmap).Copies.size(), 1u + 60u + 60u + 2u);
 }
@@ -331,7 +331,7 @@ TEST(FlightScene, CountsOfZeroOrBelowDrawNothing) {
     settings.KNum = -3;
     settings.WNum = 0;
     Scene s(settings);
-    SetUpAll(s.scene);
+    s.scene.SetUp();
     s.scene.Step();
     EXPECT_EQ(Recorded(*s.scene.WorkBitmap).Copies.size(), 1u + 2u);  // ground, big plane
 }

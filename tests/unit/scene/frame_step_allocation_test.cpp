@@ -29,7 +29,7 @@ namespace {
 TEST(FrameStepAllocation, AFullSceneStepAllocatesNothing) {
     FlightScene flight(testing::AllOn(), MakeMemoryPlatform(800, 600, 1700000000),
                        testing::SyntheticPictures());
-    testing::SetUpAll(flight);
+    flight.SetUp();
     counting = true;
     for (int i = 0; i < 50; ++i) flight.Step();
     counting = false;

@@ -24,7 +24,7 @@ TEST(ReferenceFrame, TwelfthFrameMatchesThePictureCheckedByEye) {
     settings.WNum = 40;
     FlightScene scene(settings, MakeMemoryPlatform(640, 480, 1700000000),
                       testing::SyntheticPictures());
-    testing::SetUpAll(scene);
+    scene.SetUp();
     for (int i = 0; i < 12; ++i) scene.Step();
     const gfx::Image frame = dynamic_cast<gfx::MemoryCanvas&>(*scene.WorkBitmap).ToImage();
 

@@ -99,13 +99,4 @@ settings::SaverSettings AllOn() {
     return s;
 }
 
-void SetUpAll(FlightScene& scene) {
-    scene.CreateBitmaps();
-    scene.BuildBackground();
-    scene.SetupTrees();
-    scene.SetupPlanes();
-    scene.SetupClouds();
-    scene.SetupBigPlane();
-}
-
 }  // namespace scene::testing

@@ -70,7 +70,4 @@ struct TestWorld {
 // Counts and switches used across the tests: everything shown, built-in sheets, a fill.
 settings::SaverSettings AllOn();
 
-// Runs the six creation steps in the window's order.
-void SetUpAll(FlightScene& scene);
-
 }  // namespace scene::testing

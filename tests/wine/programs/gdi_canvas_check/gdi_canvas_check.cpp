@@ -129,15 +129,6 @@ scene::ScenePlatform GdiPlatform(int32_t width, int32_t height) {
     return platform;
 }
 
-void RunScene(scene::FlightScene& flight) {
-    flight.CreateBitmaps();
-    flight.BuildBackground();
-    flight.SetupTrees();
-    flight.SetupPlanes();
-    flight.SetupClouds();
-    flight.SetupBigPlane();
-}
-
 void CheckScene(const std::string& resources, bool desktop) {
     const int32_t width = 640, height = 480;
     settings::SaverSettings settings;
@@ -154,8 +145,8 @@ void CheckScene(const std::string& resources, bool desktop) {
     scene::FlightScene onGdi(settings, GdiPlatform(width, height), pictures);
     scene::FlightScene onMemory(settings, scene::MakeMemoryPlatform(width, height, 1700000000),
                                 pictures);
-    RunScene(onGdi);
-    RunScene(onMemory);
+    onGdi.SetUp();
+    onMemory.SetUp();
     const auto gdiImage = [&] {
         return dynamic_cast<gfx::GdiCanvas&>(*onGdi.WorkBitmap).ToImage();
     };

@@ -245,6 +245,17 @@ void CheckControl::Click() {
     Control::Click();
 }
 
+bool CheckControl::Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    // With BS_NOTIFY the second click of a double click comes only as BN_DOUBLECLICKED; it
+    // is a click all the same, so two quick clicks tick a box and clear it again.
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_DOUBLECLICKED) {
+        Click();
+        result = 0;
+        return true;
+    }
+    return Control::Reflect(message, wParam, lParam, result);
+}
+
 // ----------------------------------------------------------------------------- BitmapButton
 
 BitmapButton::BitmapButton(const ControlDescription& description, HWND window, HBITMAP glyph)

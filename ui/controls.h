@@ -103,6 +103,7 @@ public:
     bool Checked() const;
     void SetChecked(bool checked);
     void Click() override;
+    bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 // A push button with a glyph (normal and, when the picture holds two, disabled image) beside

@@ -6,6 +6,7 @@ and checks what the registry holds afterwards with `wine reg query`.
 """
 
 import os
+import subprocess
 
 import winebench as wb
 
@@ -223,6 +224,13 @@ def sample_file(name):
     return path
 
 
+def xdotool(*args):
+    """Real X input on the bench's display."""
+    env = dict(os.environ, DISPLAY=wb.state()["display"])
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def color_edits(dialog):
     """(red, green, blue) texts of the colour dialog's edit boxes."""
     by_id = {c["id"]: c for c in dialog["children"]}
@@ -341,6 +349,44 @@ class SettingsDialogTest(wb.WineTestCase):
                 expected = dict(FRESH_TEXTS, **saved)
                 self.assertEqual(stored_values(),
                                  {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})
+
+    def test_the_user_s_choices_are_what_ok_stores(self):
+        fresh_store()
+        d = Dialog()
+        radios = ("DesktopSet", "FillsSet", "BitmapSet")
+
+        def shows(expected):
+            return lambda: d.refresh() or {n: state(d[n]) for n in expected} == expected
+
+        d.press("FillsSet")
+        wb.wait_until(shows({"DesktopSet": 0, "FillsSet": 1, "BitmapSet": 0}),
+                      what="FillsSet to take the selection")
+        for _ in range(2):  # a second click keeps it selected
+            d.press("BitmapSet")
+        d.press("MusicSet")
+        wb.post(d["GroupBox1"]["hwnd"], WM_HSCROLL, SB_LINERIGHT, d["BackSpeed"]["hwnd"])
+        wb.wait_until(shows({"BitmapSet": 1, "MusicSet": 1, "BackSpeed": 4}),
+                      what="the clicks and the bar")
+        self.assertEqual([state(d[n]) for n in radios], [0, 0, 1])
+
+        # Clicks by the mouse: one clears WoodSet; two quick ones leave KumoSet as it was,
+        # which a later click elsewhere (input is handled in order) shows has been handled.
+        xdotool("mousemove", *d.screen_center("WoodSet"))
+        xdotool("click", "1")
+        wb.wait_until(shows({"WoodSet": 0}), what="a click to clear WoodSet")
+        xdotool("mousemove", *d.screen_center("KumoSet"))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        xdotool("mousemove", *d.screen_center("BigplaneSet"))
+        xdotool("click", "1")
+        wb.wait_until(shows({"BigplaneSet": 0}), what="a click to clear BigplaneSet")
+        self.assertEqual(state(d["KumoSet"]), 1, "a double click ticks and clears again")
+
+        d.press("BitBtn1")
+        self.assertEqual(d.ended(), 0)
+        expected = dict(FRESH_TEXTS, BSpeed="4", Desktop="0", Bitmap="1", Wood="0",
+                        Bigplane="0", Music="1", LMusic="")
+        self.assertEqual(stored_values(),
+                         {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})
 
     def test_cancel_esc_and_close_box_store_nothing_after_files_were_picked(self):
         song = sample_file("song.mid")

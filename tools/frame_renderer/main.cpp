@@ -76,5 +76,9 @@ int main(int argc, char** argv) {
     } catch (const vz::Exception& e) {
         std::fprintf(stderr, "render_frames: %s.\n%s", e.what(), frame_renderer::kRenderUsage);
         return 2;
+    } catch (const std::exception& e) {
+        // Typically a screen too large for this machine's memory.
+        std::fprintf(stderr, "render_frames: %s.\n", e.what());
+        return 2;
     }
 }

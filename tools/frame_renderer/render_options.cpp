@@ -1,8 +1,10 @@
 #include "render_options.h"
 
 #include <charconv>
+#include <limits>
 
 #include "base/exception.h"
+#include "gfx/bitmap_file.h"
 #include "settings/file_backend.h"
 #include "settings/memory_backend.h"
 #include "settings/settings_store.h"
@@ -12,10 +14,11 @@ namespace frame_renderer {
 namespace {
 
 template <typename Number>
-Number ParseNumber(const std::string& text, const std::string& option, Number min) {
+Number ParseNumber(const std::string& text, const std::string& option, Number min,
+                   Number max = std::numeric_limits<Number>::max()) {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < min) {
+    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
         throw vz::Exception("Bad value \"" + text + "\" for " + option);
     }
     return value;
@@ -24,8 +27,9 @@ Number ParseNumber(const std::string& text, const std::string& option, Number mi
 void ParseSize(const std::string& text, RenderOptions& options) {
     const size_t x = text.find('x');
     if (x == std::string::npos) throw vz::Exception("Bad size \"" + text + "\", want WxH");
-    options.Width = ParseNumber<int32_t>(text.substr(0, x), "--size", 1);
-    options.Height = ParseNumber<int32_t>(text.substr(x + 1), "--size", 1);
+    // No larger than the largest picture, so that a mistyped size is refused, not allocated.
+    options.Width = ParseNumber<int32_t>(text.substr(0, x), "--size", 1, gfx::kMaxPictureSide);
+    options.Height = ParseNumber<int32_t>(text.substr(x + 1), "--size", 1, gfx::kMaxPictureSide);
 }
 
 void ReadSettingsFile(const std::string& path, settings::SaverSettings& out) {
@@ -52,7 +56,7 @@ void ApplySetting(const std::string& assignment, settings::SaverSettings& out) {
 
 const char* const kRenderUsage =
     "usage: render_frames [options]\n"
-    "  --size WxH          screen size (1024x768)\n"
+    "  --size WxH          screen size, at most 16384 a side (1024x768)\n"
     "  --clock SECONDS     the clock's whole seconds at set-up (1700000000)\n"
     "  --frames N          frame steps to run (10)\n"
     "  --every K           write every K-th frame, and always the last (1)\n"

@@ -31,6 +31,8 @@ TEST(RenderOptions, SettingsComeFromDefaultsThenTheFileThenEachSet) {
 TEST(RenderOptions, RefusesWhatItCannotUse) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"--size", "0x600"},
                                                                   {"--size", "800"},
+                                                                  {"--size", "16385x600"},
+                                                                  {"--size", "800x99999"},
                                                                   {"--frames", "-1"},
                                                                   {"--every", "0"},
                                                                   {"--set", "NoSuchSetting=1"},

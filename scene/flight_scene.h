@@ -50,7 +50,6 @@ public:
     int32_t ScreenWidth() const { return platform_.ScreenWidth(); }
     int32_t ScreenHeight() const { return platform_.ScreenHeight(); }
     const settings::SaverSettings& Settings() const { return settings_; }
-    RandomGenerator& Random() { return random_; }
 
     std::array<TMover, kMaxPlanes> Planes{};
     std::array<gfx::Rect, kMaxPlanes> PlaneAreas{};

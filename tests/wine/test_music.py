@@ -396,6 +396,31 @@ class MusicStartTest(wb.WineTestCase):
         finally:
             host.stop()
 
+    def test_a_switch_write_that_fails_is_shown_and_the_scene_goes_on(self):
+        set_store(dict(BASE_SETTINGS, LMusic=self.missing))
+        before = store_values()
+        lock = wb.program("registry_lock")
+        self.assertEqual(wb.run([lock, "lock"]).code, 0)
+        try:
+            process, pid = self.start_saver()
+            box = self.assert_device_error_box(pid)
+            wb.wait_until(lambda: wb.foreground_window() == box["hwnd"], timeout=20,
+                          what="the message box to take the keyboard")
+            press_key("Return")
+            # The failed write follows at once, in the error box.
+            error = wb.wait_until(
+                lambda: next((b for b in wb.message_boxes(pid=pid) if b["hwnd"] != box["hwnd"]),
+                             None), timeout=30, what="the error box")
+            self.assertEqual((error["caption"], error["text"], error["icon"]),
+                             (TITLE, "ｷｰ VedadaZeraz の作成に失敗しました.", "error"))
+            self.dismiss_by_keyboard(pid, error)
+            wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
+            self.assertTrue(process.running(), "the run goes on without music")
+            self.assertEqual(store_values(), before, "Music stays as it was")
+            self.end_saver(process)
+        finally:
+            wb.run([lock, "unlock"])
+
     def test_an_existing_piece_plays_silently_and_closes_at_the_end(self):
         set_store(dict(BASE_SETTINGS, LMusic=wb.windows_path(self.piece)))
         before = store_values()

@@ -9,6 +9,8 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TApplication";
+// Posted to the application window when it takes the focus, to hand the focus on.
+constexpr UINT kPassFocus = WM_APP + 0x100;
 
 std::string ProgramFileTitle(HINSTANCE instance) {
     wchar_t path[MAX_PATH] = {};
@@ -21,7 +23,40 @@ std::string ProgramFileTitle(HINSTANCE instance) {
     return Narrow(name);
 }
 
+// The topmost visible and enabled top-level window of this thread other than `except`.
+HWND TopWindowOfThread(HWND except) {
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (window != except && GetWindowThreadProcessId(window, nullptr) == thread &&
+            IsWindowVisible(window) && IsWindowEnabled(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+LRESULT CALLBACK Application::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Application& application = Instance();
+    switch (message) {
+        case WM_CLOSE:
+            // Closing the task-bar button is the main form's close request, close query and all.
+            if (Form* main = application.MainForm()) application.Guard([main] { main->Close(); });
+            return 0;
+        case WM_SETFOCUS:
+            // This window has no size: the keyboard belongs to the form on top of it.
+            PostMessageW(window, kPassFocus, 0, 0);
+            return 0;
+        case kPassFocus:
+            if (GetFocus() == window) {
+                if (HWND top = TopWindowOfThread(window)) SetActiveWindow(top);
+            }
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
 
 Application& Application::Instance() {
     static Application application;
@@ -34,7 +69,7 @@ void Application::Initialize(HINSTANCE instance) {
 
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kApplicationClass;
     RegisterClassExW(&windowClass);

@@ -15,7 +15,8 @@ namespace ui {
 
 class Form;
 
-// The application object: its own hidden top-level window (the owner of every form), the
+// The application object: its own top-level window without size (the owner of every form and
+// the carrier of the task-bar button, shown with the first top-level form), the
 // title, the message filter, the forms it owns, the message loop and the error box.
 class Application {
 public:
@@ -62,6 +63,7 @@ public:
 private:
     Application() = default;
     void Adopt(std::unique_ptr<Form> form);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE instance_ = nullptr;
     HWND handle_ = nullptr;

@@ -80,8 +80,15 @@ void Form::SetCaption(const std::wstring& caption) {
 
 void Form::Show() {
     HWND window = Handle();
+    const bool topLevel = !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+    if (topLevel) {
+        // The application's own window carries the run's task-bar button; it has no size, so
+        // showing it shows nothing else.
+        SetWindowPos(Owner().Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     ShowWindow(window, SW_SHOWNORMAL);
-    if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) BringWindowToTop(window);
+    if (topLevel) BringWindowToTop(window);
 }
 
 void Form::Hide() {

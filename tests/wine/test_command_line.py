@@ -68,6 +68,7 @@ class ConfigureModeTest(ScrTestCase):
         if not_owned_by is not None:
             self.assertNotEqual(info["owner"], not_owned_by)
         self.assertEqual(wb.windows(exe=SCR, cls="TForm1"), [])
+        self.assertTrue(wb.find_window(exe=SCR, cls="TApplication")["visible"])
         self.close(process, dialog["hwnd"])
 
     def test_no_switch_or_c_switch_opens_the_settings_dialog(self):
@@ -82,6 +83,15 @@ class ConfigureModeTest(ScrTestCase):
         host.destroy()
 
 
+class TaskBarButtonTest(ScrTestCase):
+    def test_closing_the_application_window_closes_the_main_window(self):
+        for args, main in ((["/c"], "TAniset"), (["/s"], "TForm1")):
+            with self.subTest(args=args):
+                process = self.start_scr(*args)
+                self.form(main)
+                self.close(process, wb.find_window(exe=SCR, cls="TApplication")["hwnd"])
+
+
 class SaverModeTest(ScrTestCase):
     def test_s_switch_covers_the_screen_on_top(self):
         for args in (["/s"], ["/S"], ["-s"], ["/scr"], ["-S", "1234", "5"]):
@@ -94,8 +104,10 @@ class SaverModeTest(ScrTestCase):
                 self.assertEqual(info["parent"], 0)
                 self.assertTrue(info["style"] & WS_POPUP)
                 self.assertFalse(info["style"] & WS_CAPTION)
+                # The application's own window shows: it carries the run's task-bar button.
                 application = wb.find_window(exe=SCR, cls="TApplication")
                 self.assertEqual(application["caption"], "Vedadazeraz")
+                self.assertTrue(application["visible"])
                 self.close(process, form["hwnd"])
 
     def test_two_saver_runs_may_run_together(self):

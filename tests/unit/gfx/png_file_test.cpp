@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "base/exception.h"
 
@@ -11,7 +14,8 @@ namespace {
 
 TEST(PngFile, RoundTripsColours) {
     const Image image{3, 2, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0xFFFFFF}};
-    const auto path = std::filesystem::temp_directory_path() / "scene_png_roundtrip.png";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("scene_png_roundtrip-" + std::to_string(::getpid()) + ".png");
     SavePngFile(path.string(), image);
     const Image back = LoadPngFile(path.string());
     std::filesystem::remove(path);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <fstream>
 
 #include "base/exception.h"
@@ -11,7 +14,8 @@ namespace frame_renderer {
 namespace {
 
 TEST(RenderOptions, SettingsComeFromDefaultsThenTheFileThenEachSet) {
-    const auto path = std::filesystem::temp_directory_path() / "scene_render_settings.txt";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("scene_render_settings-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(path) << "[VedadaZeraz]\nPNum=7\nKNum=5\nLBack=$FF\nKumo=0\n";
     const RenderOptions options =
         ParseRenderOptions({"--size", "800x600", "--clock", "42", "--frames", "3", "--settings",

@@ -32,10 +32,14 @@ ShiftState ShiftFromKeyboard() {
 
 MouseButton ButtonOf(UINT message) {
     switch (message) {
-        case WM_LBUTTONDOWN: return MouseButton::Left;
-        case WM_RBUTTONDOWN: return MouseButton::Right;
-        case WM_MBUTTONDOWN: return MouseButton::Middle;
-        default: return MouseButton::Other;
+        case WM_LBUTTONDOWN:
+            return MouseButton::Left;
+        case WM_RBUTTONDOWN:
+            return MouseButton::Right;
+        case WM_MBUTTONDOWN:
+            return MouseButton::Middle;
+        default:
+            return MouseButton::Other;
     }
 }
 
@@ -65,7 +69,8 @@ void Form::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
 }
 
 void Form::SetClientSize(int32_t width, int32_t height) {
-    const DWORD style = handle_ ? static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE)) : StyleFor();
+    const DWORD style =
+        handle_ ? static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE)) : StyleFor();
     const DWORD exStyle =
         handle_ ? static_cast<DWORD>(GetWindowLongW(handle_, GWL_EXSTYLE)) : ExStyleFor();
     RECT rect = {0, 0, width, height};

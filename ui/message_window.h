@@ -13,7 +13,8 @@ class Application;
 class MessageWindow {
 public:
     // Returns true when it took the message, setting the result.
-    using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+    using Handler =
+        std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
     MessageWindow(Application& application, Handler handler);
     ~MessageWindow();

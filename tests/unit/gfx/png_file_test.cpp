@@ -1,7 +1,6 @@
 #include "gfx/png_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

@@ -1,12 +1,11 @@
 #include "render_options.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
-#include <string>
 #include <fstream>
+#include <string>
 
 #include "base/exception.h"
 

@@ -7,19 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "../fixture_path.h"
+
 namespace {
 
 HMODULE self = nullptr;
-
-std::string RecordPath(const char* file_name) {
-    char dir[MAX_PATH] = "";
-    DWORD length = GetEnvironmentVariableA("VZ_FIXTURE_DIR", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        GetModuleFileNameA(self, dir, MAX_PATH);
-        if (char* slash = std::strrchr(dir, '\\')) *slash = '\0';
-    }
-    return std::string(dir) + "\\" + file_name;
-}
 
 }  // namespace
 
@@ -31,7 +23,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 DWORD WINAPI PwdChangePasswordA(LPCSTR provider, HWND owner, DWORD value1, DWORD value2) {
-    if (FILE* f = std::fopen(RecordPath("mpr_calls.txt").c_str(), "a")) {
+    if (FILE* f = std::fopen(FixturePath(self, "mpr_calls.txt").c_str(), "a")) {
         std::fprintf(f, "provider=%s owner=%lu value1=%lu value2=%lu\n",
                      provider ? provider : "(null)",
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(owner)),

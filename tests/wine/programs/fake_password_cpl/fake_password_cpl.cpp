@@ -8,19 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "../fixture_path.h"
+
 namespace {
 
 HMODULE self = nullptr;
-
-std::string FixturePath(const char* file_name) {
-    char dir[MAX_PATH] = "";
-    DWORD length = GetEnvironmentVariableA("VZ_FIXTURE_DIR", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        GetModuleFileNameA(self, dir, MAX_PATH);
-        if (char* slash = std::strrchr(dir, '\\')) *slash = '\0';
-    }
-    return std::string(dir) + "\\" + file_name;
-}
 
 void PumpMessages(DWORD duration_ms) {
     DWORD start = GetTickCount();
@@ -46,12 +38,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 BOOL WINAPI VerifyScreenSavePwd(HWND window) {
     long answer = 1;
     long delay_ms = 0;
-    if (FILE* f = std::fopen(FixturePath("password_answer.txt").c_str(), "r")) {
+    if (FILE* f = std::fopen(FixturePath(self, "password_answer.txt").c_str(), "r")) {
         if (std::fscanf(f, "%ld %ld", &answer, &delay_ms) < 1) answer = 1;
         std::fclose(f);
     }
     if (delay_ms > 0) PumpMessages(static_cast<DWORD>(delay_ms));
-    if (FILE* f = std::fopen(FixturePath("password_calls.txt").c_str(), "a")) {
+    if (FILE* f = std::fopen(FixturePath(self, "password_calls.txt").c_str(), "a")) {
         std::fprintf(f, "hwnd=%lu answer=%ld\n",
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)), answer);
         std::fclose(f);

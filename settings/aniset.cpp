@@ -39,6 +39,35 @@ constexpr HandlerBinding kHandlers[] = {
     {"WNumScrChange", &TAniset::WNumScrChange},
 };
 
+// The controls that show the numbers and the switches, in the store's order. The radio
+// buttons come in the order Desktop, Fills, Bitmap, so the last one stored on stays selected.
+struct BarRow {
+    std::string_view Control;
+    int32_t settings::SaverSettings::*Value;
+};
+
+constexpr BarRow kBars[] = {
+    {"BackSpeed", &settings::SaverSettings::BSpeed},
+    {"PNumScr", &settings::SaverSettings::PNum},
+    {"KNumScr", &settings::SaverSettings::KNum},
+    {"WNumScr", &settings::SaverSettings::WNum},
+};
+
+struct SwitchRow {
+    std::string_view Control;
+    bool settings::SaverSettings::*Value;
+};
+
+constexpr SwitchRow kSwitches[] = {
+    {"DesktopSet", &settings::SaverSettings::Desktop},
+    {"FillsSet", &settings::SaverSettings::Fills},
+    {"BitmapSet", &settings::SaverSettings::Bitmap},
+    {"WoodSet", &settings::SaverSettings::Wood},
+    {"KumoSet", &settings::SaverSettings::Kumo},
+    {"BigplaneSet", &settings::SaverSettings::Bigplane},
+    {"MusicSet", &settings::SaverSettings::Music},
+};
+
 void CenterOnScreen(ui::Form& form) {
     const int32_t left = (GetSystemMetrics(SM_CXSCREEN) - form.Width()) / 2;
     const int32_t top = (GetSystemMetrics(SM_CYSCREEN) - form.Height()) / 2;
@@ -109,17 +138,12 @@ void TAniset::FormCreate() {
 }
 
 void TAniset::ShowSettings(const settings::SaverSettings& values) {
-    controls_->Get<ui::ScrollBar>("BackSpeed").SetPosition(values.BSpeed);
-    controls_->Get<ui::ScrollBar>("PNumScr").SetPosition(values.PNum);
-    controls_->Get<ui::ScrollBar>("KNumScr").SetPosition(values.KNum);
-    controls_->Get<ui::ScrollBar>("WNumScr").SetPosition(values.WNum);
-    controls_->Get<ui::CheckControl>("DesktopSet").SetChecked(values.Desktop);
-    controls_->Get<ui::CheckControl>("FillsSet").SetChecked(values.Fills);
-    controls_->Get<ui::CheckControl>("BitmapSet").SetChecked(values.Bitmap);
-    controls_->Get<ui::CheckControl>("WoodSet").SetChecked(values.Wood);
-    controls_->Get<ui::CheckControl>("KumoSet").SetChecked(values.Kumo);
-    controls_->Get<ui::CheckControl>("BigplaneSet").SetChecked(values.Bigplane);
-    controls_->Get<ui::CheckControl>("MusicSet").SetChecked(values.Music);
+    for (const BarRow& bar : kBars) {
+        controls_->Get<ui::ScrollBar>(bar.Control).SetPosition(values.*bar.Value);
+    }
+    for (const SwitchRow& item : kSwitches) {
+        controls_->Get<ui::CheckControl>(item.Control).SetChecked(values.*item.Value);
+    }
     LabelNamed("LMusicLabel").SetText(values.LMusic);
     LabelNamed("LBackLabel").SetColor(values.LBack);
     LabelNamed("LBitmapLabel").SetText(values.LBitmap);
@@ -143,17 +167,12 @@ void TAniset::TakePendingValues() {
 
 settings::SaverSettings TAniset::ShownSettings() const {
     settings::SaverSettings values;
-    values.BSpeed = controls_->Get<ui::ScrollBar>("BackSpeed").Position();
-    values.PNum = controls_->Get<ui::ScrollBar>("PNumScr").Position();
-    values.KNum = controls_->Get<ui::ScrollBar>("KNumScr").Position();
-    values.WNum = controls_->Get<ui::ScrollBar>("WNumScr").Position();
-    values.Desktop = controls_->Get<ui::CheckControl>("DesktopSet").Checked();
-    values.Fills = controls_->Get<ui::CheckControl>("FillsSet").Checked();
-    values.Bitmap = controls_->Get<ui::CheckControl>("BitmapSet").Checked();
-    values.Wood = controls_->Get<ui::CheckControl>("WoodSet").Checked();
-    values.Kumo = controls_->Get<ui::CheckControl>("KumoSet").Checked();
-    values.Bigplane = controls_->Get<ui::CheckControl>("BigplaneSet").Checked();
-    values.Music = controls_->Get<ui::CheckControl>("MusicSet").Checked();
+    for (const BarRow& bar : kBars) {
+        values.*bar.Value = controls_->Get<ui::ScrollBar>(bar.Control).Position();
+    }
+    for (const SwitchRow& item : kSwitches) {
+        values.*item.Value = controls_->Get<ui::CheckControl>(item.Control).Checked();
+    }
     values.LMusic = LMusic;
     values.LBack = LBack;
     values.LBitmap = LBitmap;

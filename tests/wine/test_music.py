@@ -326,14 +326,19 @@ class MusicStartTest(wb.WineTestCase):
         press_key("space")
         self.assertEqual(process.wait(30), 0)
 
-    def test_music_off_leaves_the_device_and_the_store_alone(self):
-        # "0x0" reads as off; a write of the switch would leave "0" instead.
-        set_store(dict(BASE_SETTINGS, Music="0x0", LMusic=self.missing))
-        before = store_values()
+    def run_without_message(self):
+        """A saver run that shows no message box until a key ends it; returns its process."""
         process, pid = self.start_saver()
         wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
         self.assertEqual(wb.message_boxes(pid=pid), [])
         self.end_saver(process)
+        return process
+
+    def test_music_off_leaves_the_device_and_the_store_alone(self):
+        # "0x0" reads as off; a write of the switch would leave "0" instead.
+        set_store(dict(BASE_SETTINGS, Music="0x0", LMusic=self.missing))
+        before = store_values()
+        process = self.run_without_message()
         self.assertEqual(mci_trace(process.stderr()), [])
         self.assertEqual(store_values(), before)
 
@@ -360,10 +365,7 @@ class MusicStartTest(wb.WineTestCase):
         self.assertEqual(len(wb.password_calls()), 1)
 
         # The next run is silent and does not touch the device.
-        process, pid = self.start_saver()
-        wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
-        self.assertEqual(wb.message_boxes(pid=pid), [])
-        self.end_saver(process)
+        process = self.run_without_message()
         self.assertEqual(mci_trace(process.stderr()), [])
 
     def test_an_empty_name_without_a_sequencer_is_told_once(self):
@@ -424,10 +426,7 @@ class MusicStartTest(wb.WineTestCase):
     def test_an_existing_piece_plays_silently_and_closes_at_the_end(self):
         set_store(dict(BASE_SETTINGS, LMusic=wb.windows_path(self.piece)))
         before = store_values()
-        process, pid = self.start_saver()
-        wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
-        self.assertEqual(wb.message_boxes(pid=pid), [])
-        self.end_saver(process)
+        process = self.run_without_message()
         trace = traced_until(process, "MCI_CLOSE")
         self.assertEqual(trace[0][1:], ("MCI_OPEN", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, 0))
         self.assertIn(("MCI_PLAY", MCI_NOTIFY, 0), [c[1:] for c in trace])
@@ -438,10 +437,7 @@ class MusicStartTest(wb.WineTestCase):
         # Wine opens the sequencer without a file; only the play fails, and nobody looks.
         set_store(BASE_SETTINGS)
         before = store_values()
-        process, pid = self.start_saver()
-        wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
-        self.assertEqual(wb.message_boxes(pid=pid), [])
-        self.end_saver(process)
+        process = self.run_without_message()
         trace = traced_until(process, "MCI_CLOSE")
         self.assertEqual(trace[0][1:], ("MCI_OPEN", MCI_OPEN_TYPE | MCI_WAIT, 0))
         play = next(c for c in trace if c[1] == "MCI_PLAY")

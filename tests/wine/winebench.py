@@ -111,6 +111,8 @@ def wine_env(extra=None):
     env = dict(os.environ)
     env.update({
         "WINEPREFIX": st["prefix"],
+        # The 32-bit program's prefix stays 32-bit even where wine64 is installed too.
+        "WINEARCH": "win32",
         "DISPLAY": st["display"],
         "WINEDEBUG": "-all",
         "WINEDLLOVERRIDES": "mscoree,mshtml=",

@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 jobs=8
-cmake --preset win32
-cmake --build --preset win32 -j"$jobs"
+for preset in win32 win64; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j"$jobs"
+done
 cmake --preset native
 cmake --build --preset native -j"$jobs"
 

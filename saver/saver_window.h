@@ -45,6 +45,8 @@ public:
     void FormCloseQuery(bool& CanClose);
     void AppMessage(MSG& message, bool& handled);
     void StartMusic();
+    // Puts the last composed frame on the window: the second half of Timer1Timer.
+    void Present();
 
 protected:
     void CreateParamsHook(ui::CreateParams& params) override;
@@ -55,7 +57,6 @@ private:
     void LoadDescription();
     void SizeWindow();
     void ReadSettings();
-    void Present();
 
     std::unique_ptr<saver::PreviewWatch> previewWatch_;
 };

@@ -3,9 +3,10 @@
 // presentation onto the real full-screen saver window, and the whole timer tick. Every object is
 // shown on tiled ground. Prints one line of medians (ms) and ratios to the baseline.
 //   saver_frame_bench.exe [--reps N]
-// The timed calls are spaced as the saver's 100 ms ticks are, with the messages pumped between
-// them, so that whatever the system does once per frame (a flush of the window's pixels to the
-// display) lands inside the measurement as it does in a real run.
+// Every timed call, the baseline's too, comes after a pause as long as the saver's 100 ms tick,
+// with the messages pumped meanwhile: the caches are as cold as in a real run, and whatever the
+// system does once per frame (a flush of the window's pixels to the display) lands inside the
+// measurement.
 #include <windows.h>
 
 #include <algorithm>
@@ -89,7 +90,7 @@ double TwoFrameMemcpy(int32_t width, int32_t height, int reps) {
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     std::vector<char> ground(bytes, 1), work(bytes, 2), window(bytes, 3);
     volatile char sink = 0;
-    const double ms = Time(reps, 0, [&] {
+    const double ms = Time(reps, kTickMs, [&] {
         std::memcpy(work.data(), ground.data(), bytes);
         std::memcpy(window.data(), work.data(), bytes);
         sink = sink + window[bytes / 2];
@@ -126,7 +127,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         const int32_t width = GetSystemMetrics(SM_CXSCREEN);
         const int32_t height = GetSystemMetrics(SM_CYSCREEN);
         const double memcpy2 = TwoFrameMemcpy(width, height, reps);
-        const double step = Time(reps, 0, [] {
+        const double step = Time(reps, kTickMs, [] {
             Form1->Scene->Step();
             GdiFlush();
         });

@@ -34,8 +34,6 @@ export WINEARCH=$arch
 export WINEPREFIX="$build/bench-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=wine
-[ "$arch" = win32 ] || wine=wine64
 
 xvfb_pid=""
 server_pid=""
@@ -77,14 +75,14 @@ settings=(BSpeed=10 PNum=30 KNum=30 WNum=100 Desktop=0 Fills=0 Bitmap=1 Wood=1 K
 hz=$(getconf CLK_TCK)
 for size in $sizes; do
   start_display "$size"
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   for s in "${settings[@]}"; do
-    "$wine" reg add "$key" /v "${s%%=*}" /t REG_SZ /d "${s#*=}" /f >/dev/null 2>&1
+    wine reg add "$key" /v "${s%%=*}" /t REG_SZ /d "${s#*=}" /f >/dev/null 2>&1
   done
-  echo "$arch $size frame: $("$wine" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
+  echo "$arch $size frame: $(wine "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
 
   if [ "$cpu_seconds" -gt 0 ]; then
-    "$wine" "$scr" /s >/dev/null 2>&1 &
+    wine "$scr" /s >/dev/null 2>&1 &
     scr_pid=$!
     sleep 5  # set-up and the first frames stay out of the measured span
     pids=("$scr_pid" "$xvfb_pid" "$server_pid")

@@ -3,7 +3,9 @@
 # then measures the CPU share of a /s run with every object shown (the program, Xvfb and the
 # wineserver) at each size.
 #   tools/wine_frame_bench.sh [win32|win64] [--reps N] [--cpu-seconds S] [--sizes "WxH ..."]
-# Uses the build of that preset (build it first) and a Wine prefix of its own under it.
+#                             [--build DIR]
+# Uses the build of that preset (build it first; or the build folder DIR) and a Wine prefix of
+# its own under it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -11,6 +13,7 @@ root=$PWD
 arch=win32
 reps=30
 cpu_seconds=30
+build=""
 sizes="1024x768 1920x1080 3840x2160"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -18,12 +21,14 @@ while [ $# -gt 0 ]; do
     --reps) reps=$2; shift ;;
     --cpu-seconds) cpu_seconds=$2; shift ;;
     --sizes) sizes=$2; shift ;;
-    *) echo "usage: $0 [win32|win64] [--reps N] [--cpu-seconds S] [--sizes \"WxH ...\"]" >&2; exit 2 ;;
+    --build) build=$(realpath "$2"); shift ;;
+    *) echo "usage: $0 [win32|win64] [--reps N] [--cpu-seconds S] [--sizes \"WxH ...\"] [--build DIR]" >&2
+       exit 2 ;;
   esac
   shift
 done
 
-build="$root/build/$arch"
+[ -n "$build" ] || build="$root/build/$arch"
 bench="$build/bench/saver_frame_bench.exe"
 scr="$build/app/vedadazeraz.scr"
 for f in "$bench" "$scr"; do
@@ -34,6 +39,9 @@ export WINEARCH=$arch
 export WINEPREFIX="$build/bench-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Debian's `wine` hands a 64-bit program to a detached process; its own loader keeps the pid.
+wine=wine
+[ "$arch" = win32 ] || wine=/usr/lib/wine/wine64
 
 xvfb_pid=""
 server_pid=""
@@ -79,10 +87,10 @@ for size in $sizes; do
   for s in "${settings[@]}"; do
     wine reg add "$key" /v "${s%%=*}" /t REG_SZ /d "${s#*=}" /f >/dev/null 2>&1
   done
-  echo "$arch $size frame: $(wine "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
+  echo "$arch $size frame: $("$wine" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
 
   if [ "$cpu_seconds" -gt 0 ]; then
-    wine "$scr" /s >/dev/null 2>&1 &
+    "$wine" "$scr" /s >/dev/null 2>&1 &
     scr_pid=$!
     sleep 5  # set-up and the first frames stay out of the measured span
     pids=("$scr_pid" "$xvfb_pid" "$server_pid")

@@ -59,6 +59,7 @@ private:
     void ReadSettings();
 
     std::unique_ptr<saver::PreviewWatch> previewWatch_;
+    HDC windowDc_ = nullptr;  // the window's own DC (CS_OWNDC), released with the window
 };
 
 // The saver window of this run; set before its constructor runs.

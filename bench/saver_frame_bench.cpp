@@ -131,6 +131,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
             Form1->Scene->Step();
             GdiFlush();
         });
+        // The step's two halves: the ground copy, and moving and drawing the objects.
+        const double ground = Time(reps, kTickMs, [] {
+            Form1->Scene->CopyBackground();
+            GdiFlush();
+        });
+        const double objects = Time(reps, kTickMs, [] {
+            Form1->Scene->MoveObjects();
+            Form1->Scene->DrawObjects();
+            GdiFlush();
+        });
         const double present = Time(reps, kTickMs, [] {
             Form1->Present();
             GdiFlush();
@@ -141,9 +151,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         });
         std::printf(
             "{\"width\":%d,\"height\":%d,\"reps\":%d,\"memcpy2_ms\":%.3f,\"step_ms\":%.3f,"
-            "\"present_ms\":%.3f,\"whole_ms\":%.3f,\"step_ratio\":%.2f,\"present_ratio\":%.2f,"
+            "\"ground_ms\":%.3f,\"objects_ms\":%.3f,\"present_ms\":%.3f,\"whole_ms\":%.3f,\"step_ratio\":%.2f,\"present_ratio\":%.2f,"
             "\"whole_ratio\":%.2f}\n",
-            width, height, reps, memcpy2, step, present, whole, step / memcpy2, present / memcpy2,
+            width, height, reps, memcpy2, step, ground, objects, present, whole, step / memcpy2, present / memcpy2,
             whole / memcpy2);
         std::fflush(stdout);
     } catch (const std::exception& error) {

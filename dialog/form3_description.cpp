@@ -1,8 +1,8 @@
-#include "resources/form3_form.h"
+#include "dialog/form3_description.h"
 
 #include "resources/resource_ids.h"
 
-namespace resources {
+namespace dialog {
 
 namespace {
 
@@ -33,4 +33,4 @@ constexpr ui::FormDescription kForm = {
 
 const ui::FormDescription& Form3Form() { return kForm; }
 
-}  // namespace resources
+}  // namespace dialog

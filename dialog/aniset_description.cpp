@@ -1,8 +1,8 @@
-#include "resources/aniset_form.h"
+#include "dialog/aniset_description.h"
 
 #include "resources/resource_ids.h"
 
-namespace resources {
+namespace dialog {
 
 namespace {
 
@@ -88,4 +88,4 @@ constexpr ui::FormDescription kForm = {384, 411, {"ＭＳ Ｐゴシック", 12, 
 
 const ui::FormDescription& AnisetForm() { return kForm; }
 
-}  // namespace resources
+}  // namespace dialog

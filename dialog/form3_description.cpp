@@ -7,27 +7,58 @@ namespace dialog {
 namespace {
 
 using ui::ButtonRole;
-using ui::ControlKind;
+using enum ui::ControlKind;
 
-constexpr ui::FontDescription kNameFont = {"ＭＳ Ｐゴシック", 21, false};
-constexpr ui::FontDescription kVersionFont = {"ＭＳ Ｐゴシック", 16, false};
+constexpr ui::FontDescription kNameFont = {
+    .Face = "ＭＳ Ｐゴシック", .Height = 21, .WindowTextColor = false};
+constexpr ui::FontDescription kVersionFont = {
+    .Face = "ＭＳ Ｐゴシック", .Height = 16, .WindowTextColor = false};
 
-// Kind, name, parent, left, top, width, height, text, tab, font, handler, min, max, position,
-// role, picture. The labels' size 0 x 0 means: sized to the text.
 const ui::ControlDescription kControls[] = {
-    {ControlKind::Picture, "Image1", "", 8, 0, 61, 71, "", -1, nullptr, "", 0, 0, 0,
-     ButtonRole::None, VZ_RES_PLANE_PICTURE},
-    {ControlKind::Label, "Label1", "", 80, 0, 0, 0, "Vedadazeraz", -1, &kNameFont},
-    {ControlKind::Label, "Label2", "", 80, 24, 0, 0, "Version   1.3", -1, &kVersionFont},
-    {ControlKind::BitmapButton, "BitBtn1", "", 72, 72, 65, 25, "OK", 0, nullptr, "BitBtn1Click", 0,
-     0, 0, ButtonRole::Default, VZ_RES_OK_GLYPH},
+    {.Kind = Picture,
+     .Name = "Image1",
+     .Left = 8,
+     .Top = 0,
+     .Width = 61,
+     .Height = 71,
+     .Picture = VZ_RES_PLANE_PICTURE},
+    {.Kind = Label,
+     .Name = "Label1",
+     .Left = 80,
+     .Top = 0,
+     .Width = 0,
+     .Height = 0,
+     .Text = "Vedadazeraz",
+     .Font = &kNameFont},
+    {.Kind = Label,
+     .Name = "Label2",
+     .Left = 80,
+     .Top = 24,
+     .Width = 0,
+     .Height = 0,
+     .Text = "Version   1.3",
+     .Font = &kVersionFont},
+    {.Kind = BitmapButton,
+     .Name = "BitBtn1",
+     .Left = 72,
+     .Top = 72,
+     .Width = 65,
+     .Height = 25,
+     .Text = "OK",
+     .TabOrder = 0,
+     .OnClick = "BitBtn1Click",
+     .Role = ButtonRole::Default,
+     .Picture = VZ_RES_OK_GLYPH},
 };
 
 // The OK button's lower edge is 97 pixels down; 8 more make the margin below it.
 constexpr int32_t kClientHeight = 105;
 
 constexpr ui::FormDescription kForm = {
-    213, kClientHeight, {"ＭＳ Ｐゴシック", 12, true}, kControls};
+    .ClientWidth = 213,
+    .ClientHeight = kClientHeight,
+    .Font = {.Face = "ＭＳ Ｐゴシック", .Height = 12, .WindowTextColor = true},
+    .Controls = kControls};
 
 }  // namespace
 

@@ -121,11 +121,12 @@ void FlightScene::SetupPlanes() {
     }
     using namespace plane_sheet;
     gfx::Canvas& sheet = *PlaneImage;
+    const int32_t b = kSecondFrameOffset;
     for (int32_t k = 0; k < count; k += 2) {
         InitCell(Cells[k], sheet, kBlueA, 0, kMaskA, 0, kFrameWidth, kFrameHeight);
         InitCell(Cells[k + 1], sheet, kMagentaA, 0, kMaskA, 0, kFrameWidth, kFrameHeight);
-        InitCell(Cells[k + 30], sheet, kBlueB, 0, kMaskB, 0, kFrameWidth, kFrameHeight);
-        InitCell(Cells[k + 31], sheet, kMagentaB, 0, kMaskB, 0, kFrameWidth, kFrameHeight);
+        InitCell(Cells[k + b], sheet, kBlueB, 0, kMaskB, 0, kFrameWidth, kFrameHeight);
+        InitCell(Cells[k + b + 1], sheet, kMagentaB, 0, kMaskB, 0, kFrameWidth, kFrameHeight);
     }
     random_.ReseedRandom();
     for (int32_t j = 0; j < count; ++j) {
@@ -189,7 +190,7 @@ void FlightScene::MovePlanes() {
         if (plane.X < area.Left) plane.DX = PlaneSpeedX[i];
         if (plane.Y > area.Bottom) plane.DY = -PlaneSpeedY[i];
         if (plane.Y < area.Top) plane.DY = PlaneSpeedY[i];
-        plane.Cell = plane.Cell == i ? i + 30 : i;
+        plane.Cell = plane.Cell == i ? i + kSecondFrameOffset : i;
     }
 }
 

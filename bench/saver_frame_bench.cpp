@@ -16,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-#include "app/run_state.h"
 #include "base/exception.h"
 #include "saver/gdi_scene_platform.h"
 #include "saver/saver_window.h"
@@ -108,11 +107,10 @@ int Reps(const char* commandLine) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const int reps = Reps(commandLine);
-    app::RunMode = app::rmSaver;
     ui::Application& application = ui::Application::Instance();
     try {
         application.Initialize(instance);
-        application.CreateForm(Form1);
+        application.CreateForm(Form1, saver::RunContext{saver::WindowMode::FullScreen, nullptr});
         Form1->Timer1.SetEnabled(false);
         // The scene of the stored settings gives way to the fullest one.
         static_cast<settings::SaverSettings&>(*Form1) = FullScene();
@@ -151,10 +149,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         });
         std::printf(
             "{\"width\":%d,\"height\":%d,\"reps\":%d,\"memcpy2_ms\":%.3f,\"step_ms\":%.3f,"
-            "\"ground_ms\":%.3f,\"objects_ms\":%.3f,\"present_ms\":%.3f,\"whole_ms\":%.3f,\"step_ratio\":%.2f,\"present_ratio\":%.2f,"
-            "\"whole_ratio\":%.2f}\n",
-            width, height, reps, memcpy2, step, ground, objects, present, whole, step / memcpy2, present / memcpy2,
-            whole / memcpy2);
+            "\"ground_ms\":%.3f,\"objects_ms\":%.3f,\"present_ms\":%.3f,\"whole_ms\":%.3f,"
+            "\"step_ratio\":%.2f,\"present_ratio\":%.2f,\"whole_ratio\":%.2f}\n",
+            width, height, reps, memcpy2, step, ground, objects, present, whole, step / memcpy2,
+            present / memcpy2, whole / memcpy2);
         std::fflush(stdout);
     } catch (const std::exception& error) {
         std::printf("{\"error\":\"%s\"}\n", error.what());

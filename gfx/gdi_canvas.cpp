@@ -76,10 +76,10 @@ void GdiCanvas::CopyRect(const Rect& destRect, Canvas& source, const Rect& sourc
     SyncWithGdi();
     from->SyncWithGdi();
     for (int32_t row = 0; row < clip->Height; ++row) {
-        RasterRow(bits_ + static_cast<size_t>(clip->DestY + row) * width_ + clip->DestX,
-                  from->bits_ + static_cast<size_t>(clip->SourceY + row) * from->width_ +
-                      clip->SourceX,
-                  clip->Width, op);
+        RasterRow(
+            bits_ + static_cast<size_t>(clip->DestY + row) * width_ + clip->DestX,
+            from->bits_ + static_cast<size_t>(clip->SourceY + row) * from->width_ + clip->SourceX,
+            clip->Width, op);
     }
 }
 

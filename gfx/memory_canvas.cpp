@@ -44,7 +44,7 @@ void MemoryCanvas::CopyRect(const Rect& destRect, Canvas& source, const Rect& so
     for (int32_t r = 0; r < clip->Height; ++r) {
         const int32_t row = upward ? clip->Height - 1 - r : r;
         RasterRow(&pixels_[Index(clip->DestX, clip->DestY + row)],
-                &from->pixels_[from->Index(clip->SourceX, clip->SourceY + row)], clip->Width, op);
+                  &from->pixels_[from->Index(clip->SourceX, clip->SourceY + row)], clip->Width, op);
     }
 }
 

@@ -125,7 +125,7 @@ class FixtureDllTest(unittest.TestCase):
     """The stand-ins export their functions by plain name, as the program looks them up."""
 
     def exports(self, path):
-        out = subprocess.run(["i686-w64-mingw32-objdump", "-p", path], capture_output=True,
+        out = subprocess.run([wb.mingw_tool("objdump"), "-p", path], capture_output=True,
                              text=True, check=True).stdout
         table = out.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
         return {line.split("]")[1].strip() for line in table.splitlines() if "]" in line}

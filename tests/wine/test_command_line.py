@@ -222,7 +222,7 @@ class ChangePasswordModeTest(ScrTestCase):
         wb.reg_add(wb.MPR_KEY, "mpr", "")
         self.assertEqual(self.run_scr("/a").code, 0)
         shutil.copy2(wb.program("fake_password_cpl", "password.cpl"),
-                     os.path.join(wb.system32(), "mpr.dll"))
+                     os.path.join(wb.system_dir(), "mpr.dll"))
         wb.reg_add(wb.MPR_KEY, "mpr", "native,builtin")
         self.assertEqual(self.run_scr("/a", "1234").code, 0)
         self.assertEqual(wb.mpr_calls(), [])

@@ -15,7 +15,7 @@ WM_QUERYENDSESSION = 0x0011
 
 def install_password_cpl_without_check():
     """A PASSWORD.CPL in system32 that loads but has no VerifyScreenSavePwd."""
-    shutil.copy2(wb.program("fake_mpr", "mpr.dll"), os.path.join(wb.system32(), "password.cpl"))
+    shutil.copy2(wb.program("fake_mpr", "mpr.dll"), os.path.join(wb.system_dir(), "password.cpl"))
 
 
 class PasswordCheckTest(wb.WineTestCase):

@@ -83,7 +83,8 @@ def bench_dir():
 def windows_build_dir():
     """The Windows build directory holding the .scr and the helper programs (VZ_WINDOWS_DIR,
     default build/<arch> of the source tree)."""
-    return os.environ.get("VZ_WINDOWS_DIR", os.path.join(source_dir(), "build", arch().name))
+    return (os.environ.get("VZ_WINDOWS_DIR")
+            or os.path.join(source_dir(), "build", arch().name))
 
 
 def source_dir():

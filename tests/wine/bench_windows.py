@@ -1,20 +1,22 @@
 """Windows and controls of the programs under test, read and driven from outside through the
-window probe (a helper program of the Windows build), and the preview host that stands in for
-the window of a preview.
+window probe (a helper program of the Windows build); the pointer and real X input on the
+bench's display; and the preview host that stands in for the window of a preview.
 
 Window handles are plain ints (as Windows prints them in decimal). Process ids from the window
 probe are Windows process ids, not Unix ones.
 """
 
 import json
+import os
+import subprocess
 
-from bench_wine import SCR_NAME, program, run, start, wait_until, windows_path
+from bench_wine import SCR_NAME, program, run, start, state, wait_until, windows_path
 
 __all__ = [
     "window_probe", "windows", "find_window", "window_info", "children", "is_window", "press",
     "press_button", "post", "post_thread", "message_boxes", "wait_message_box",
     "dismiss_message_box", "file_resources", "foreground_window", "cursor_pos",
-    "set_cursor_pos", "PreviewHost", "start_preview_host",
+    "set_cursor_pos", "pointer_visible", "xdotool", "PreviewHost", "start_preview_host",
 ]
 
 
@@ -135,6 +137,25 @@ def cursor_pos():
 def set_cursor_pos(x, y):
     """Move the mouse cursor (SetCursorPos; Wine warps the X pointer)."""
     window_probe("set-cursor", str(x), str(y))
+
+
+# ----------------------------------------------------------------------------- X display
+
+def pointer_visible():
+    """Whether the pointer shows, as the foreground window's thread has it (GetCursorInfo),
+    wherever the X pointer happens to stand."""
+    res = run([program("media_player_check", "cursor_probe.exe")])
+    if res.code != 0:
+        raise AssertionError("cursor_probe failed: %r" % res)
+    return json.loads(res.stdout)["showing"]
+
+
+def xdotool(*args):
+    """Real X input on the bench's display: xdotool with `args` (to whatever window has the
+    pointer or the keyboard)."""
+    env = dict(os.environ, DISPLAY=state()["display"])
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 # ----------------------------------------------------------------------------- preview host

@@ -20,8 +20,8 @@ __all__ = [
     "SKIP_CODE", "EXIT_REFUSED", "HERE", "SCR_NAME", "SCREEN",
     "in_ci", "arch", "state_path", "state", "bench_dir", "windows_build_dir", "source_dir",
     "scr_path", "program", "windows_path", "system_dir", "mingw_tool", "wine_env",
-    "clean_stderr", "Result", "ansi_codec", "wine_command", "run", "Process", "start", "stop_started",
-    "wait_until",
+    "clean_stderr", "Result", "ansi_codec", "wine_command", "run", "Process", "start",
+    "stop_started", "wait_until",
 ]
 
 SKIP_CODE = 77
@@ -84,7 +84,8 @@ def bench_dir():
 def windows_build_dir():
     """The Windows build directory holding the .scr and the helper programs (VZ_WINDOWS_DIR,
     default build/<arch> of the source tree)."""
-    return os.environ.get("VZ_WINDOWS_DIR", os.path.join(source_dir(), "build", arch().name))
+    return (os.environ.get("VZ_WINDOWS_DIR")
+            or os.path.join(source_dir(), "build", arch().name))
 
 
 def source_dir():

@@ -7,8 +7,9 @@ Managed=N, own Xvfb, persistent wineserver), `winebench.py test test_x.py` for e
 and uses `WineTestCase` plus the functions of the bench, all reachable from here:
 
 - bench_wine: processes and prefix (state of the run, architecture, paths, wine env, run/start),
-- bench_windows: windows and controls (window probe, message boxes, cursor, preview host),
-- bench_store: the registry,
+- bench_windows: windows and controls (window probe, message boxes, cursor, the pointer, real X
+  input, preview host),
+- bench_store: the registry, and the saver's settings store and password switch in it,
 - bench_pictures: screenshots and pixels,
 - bench_fixtures: the fixture DLLs standing in for the password services.
 

@@ -46,9 +46,9 @@ private:
     mutable bool gdiPending_ = false;
 };
 
-// Stretches the whole of source onto destination's rectangle (0, 0) - (width, height) with
-// SRCCOPY. A shrink uses HALFTONE with its brush origin for a smooth preview, restoring the
-// destination's stretch mode afterwards; a one-to-one copy is a plain BitBlt.
+// Puts the whole of source onto destination's rectangle (0, 0) - (width, height) with SRCCOPY:
+// a plain BitBlt one to one; otherwise a stretch, a shrink with HALFTONE and its brush origin for
+// a smooth preview, the destination's stretch mode restored afterwards.
 void PresentCanvas(HDC destination, int32_t width, int32_t height, const GdiCanvas& source);
 
 }  // namespace gfx

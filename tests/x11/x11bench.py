@@ -1,0 +1,312 @@
+"""The X11 test bench: the real native program on a private Xvfb, alone or run by XScreenSaver.
+
+Every test file under tests/x11 is a unittest module that CTest runs on its own. A test case makes
+what it needs (an Xvfb display, a temporary home, the XScreenSaver daemon) through this module and
+stops exactly that in tearDown, by process id. Nothing is shared between test files, so they may
+run side by side.
+
+Environment given by CTest: VZ_X11_PROGRAM (the built program), VZ_SOURCE_DIR. Outside CI (CI
+unset) a machine without Xvfb or XScreenSaver skips these tests; in CI it fails them.
+"""
+
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SKIP_CODE = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+NOBODY = 65534  # the daemon will not run display programs as root
+TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "ipcs", "import",
+         "convert", "xwininfo"]
+
+
+def in_ci():
+    return os.environ.get("CI", "").lower() not in ("", "0", "false")
+
+
+def program():
+    path = os.environ.get("VZ_X11_PROGRAM",
+                          os.path.join(source_dir(), "build", "native", "x11", "vedadazeraz"))
+    if not os.path.isfile(path):
+        raise AssertionError("the native program is not built: %s" % path)
+    return path
+
+
+def source_dir():
+    return os.environ.get("VZ_SOURCE_DIR", os.path.dirname(os.path.dirname(HERE)))
+
+
+def wait_until(predicate, timeout=20, what="condition", interval=0.02):
+    """Poll predicate until it returns something true; that value, or AssertionError."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %g s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# ----------------------------------------------------------------------------- processes
+
+def alive(pid):
+    """True while the process exists and is not a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def catches(pid, signum):
+    """True once the process has installed a handler for signum (its SigCgt mask)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) >> (signum - 1) & 1)
+    except OSError:
+        pass
+    return False
+
+
+def shm_segments(cpid):
+    """Shared-memory segments created by process cpid (ipcs -m -p: shmid owner cpid lpid)."""
+    out = subprocess.run(["ipcs", "-m", "-p"], capture_output=True, text=True, check=True).stdout
+    found = []
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) >= 4 and fields[0].isdigit() and fields[2] == str(cpid):
+            found.append(int(fields[0]))
+    return found
+
+
+class Process:
+    """A started program: its output collected in files, stopped by pid if still running."""
+
+    def __init__(self, args, env, directory, name="program", user=None):
+        self.out_path = os.path.join(directory, name + ".out")
+        self.err_path = os.path.join(directory, name + ".err")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                         stderr=err, start_new_session=True,
+                                         user=user, group=user, extra_groups=[] if user else None)
+        self.pid = self.proc.pid
+
+    def wait(self, timeout=30):
+        return self.proc.wait(timeout=timeout)
+
+    def stderr(self):
+        with open(self.err_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=30)
+
+
+# ----------------------------------------------------------------------------- display
+
+class Xvfb:
+    """A private X server; the display number is chosen by Xvfb itself."""
+
+    def __init__(self, width=1024, height=768, directory=None):
+        self.width, self.height = width, height
+        read_fd, write_fd = os.pipe()
+        log = open(os.path.join(directory, "xvfb.log"), "wb") if directory else subprocess.DEVNULL
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=log,
+            stderr=log, start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd, "rb") as pipe:
+            number = pipe.readline().strip()
+        if log is not subprocess.DEVNULL:
+            log.close()
+        if not number:
+            self.stop()
+            raise AssertionError("Xvfb did not report a display")
+        self.display = ":" + number.decode()
+
+    def env(self, extra=None):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.update(extra or {})
+        return env
+
+    def screenshot(self, path, window="root"):
+        subprocess.run(["import", "-window", window, path], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        return path
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=30)
+
+
+def colour_histogram(path):
+    """{(r, g, b): count} of a picture, via ImageMagick's histogram."""
+    out = subprocess.run(["convert", path, "-depth", "8", "-format", "%c", "histogram:info:-"],
+                         capture_output=True, text=True, check=True).stdout
+    counts = {}
+    for line in out.splitlines():
+        m = re.match(r"\s*(\d+):\s*\(\s*([\d.]+),\s*([\d.]+),\s*([\d.]+)", line)
+        if m:
+            counts[tuple(int(float(v)) for v in m.groups()[1:])] = int(m.group(1))
+    return counts
+
+
+def same_pictures(a, b):
+    """True when two pictures have exactly the same pixels."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True,
+                            text=True)
+    return result.stderr.strip() == "0"
+
+
+# ----------------------------------------------------------------------------- the daemon
+
+WRAPPER = """#!/bin/sh
+# Runs the program as XScreenSaver would, and records its pid and how it ended: the daemon
+# signals this script, which passes the signal on.
+dir=$(dirname "$0")
+"$@" 2>"$dir/program.err" &
+child=$!
+echo "$child" > "$dir/program.pid.tmp" && mv "$dir/program.pid.tmp" "$dir/program.pid"
+trap 'kill -TERM $child' TERM
+trap 'kill -INT $child' INT
+trap 'kill -HUP $child' HUP
+wait $child
+code=$?
+# A trapped signal ends the first wait early; the second one returns the child's own status.
+if kill -0 $child 2>/dev/null; then wait $child; code=$?; fi
+echo "$code" > "$dir/program.exit.tmp" && mv "$dir/program.exit.tmp" "$dir/program.exit"
+"""
+
+
+def _make_reachable(directory):
+    """Let the daemon's uid enter the scratch folder (search permission only); every folder
+    above it must already let it through."""
+    os.chmod(directory, 0o711)
+    path = os.path.dirname(os.path.abspath(directory))
+    while path != "/":
+        if not os.stat(path).st_mode & 0o001:
+            raise AssertionError("uid %d cannot enter %s: set TMPDIR to a folder it can reach"
+                                 % (NOBODY, path))
+        path = os.path.dirname(path)
+
+
+class Daemon:
+    """XScreenSaver 6 as uid 65534 in a temporary home, running one program at once without
+    fading or locking, on the given Xvfb."""
+
+    def __init__(self, xvfb, arguments, directory, settings=None):
+        self.xvfb = xvfb
+        self.home = os.path.join(directory, "home")
+        os.makedirs(self.home)
+        # The build tree may not be readable by that uid: the program runs from the home.
+        self.program = os.path.join(self.home, "vedadazeraz")
+        shutil.copy(program(), self.program)
+        wrapper = os.path.join(self.home, "record-exit")
+        with open(wrapper, "w") as f:
+            f.write(WRAPPER)
+        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
+            f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
+                    "splash: False\ntimeout: 0:30:00\ncycle: 0:30:00\n"
+                    "programs: \\\n  \"Vedadazeraz\" %s %s %s \\n\\\n"
+                    % (wrapper, self.program, " ".join(arguments)))
+        if settings is not None:
+            os.makedirs(os.path.join(self.home, ".config", "vedadazeraz"))
+            with open(os.path.join(self.home, ".config", "vedadazeraz", "settings.ini"),
+                      "w") as f:
+                f.write(settings)
+        for root, dirs, files in os.walk(self.home):
+            for name in dirs + files + [""]:
+                os.chown(os.path.join(root, name), NOBODY, NOBODY)
+        for path in (wrapper, self.program):
+            os.chmod(path, 0o755)
+        _make_reachable(directory)
+        self.proc = Process(self._as_nobody(["xscreensaver", "--no-splash", "--verbose"]),
+                            self._env(), directory, "daemon")
+        wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
+                   "the XScreenSaver daemon to answer")
+
+    def _env(self):
+        return {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin",
+                "LANG": "C.UTF-8"}
+
+    def _as_nobody(self, args):
+        return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                "env", "-i"] + ["%s=%s" % kv for kv in self._env().items()] + args
+
+    def command(self, *args, check=True):
+        return subprocess.run(self._as_nobody(["xscreensaver-command"] + list(args)),
+                              capture_output=True, text=True, check=check, timeout=60)
+
+    def _record(self, name):
+        try:
+            with open(os.path.join(self.home, name)) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return None
+
+    def program_pid(self):
+        value = self._record("program.pid")
+        return int(value) if value else None
+
+    def program_exit(self):
+        value = self._record("program.exit")
+        return int(value) if value is not None and value != "" else None
+
+    def program_stderr(self):
+        return self._record("program.err") or ""
+
+    def log(self):
+        return self.proc.stderr()
+
+    def stop(self):
+        self.proc.stop()
+        pid = self.program_pid()
+        if pid and alive(pid):
+            os.kill(pid, signal.SIGKILL)
+
+
+# ----------------------------------------------------------------------------- test case
+
+class X11TestCase(unittest.TestCase):
+    """Base class: a scratch folder per test; what a test starts it hands to self.own()."""
+
+    def setUp(self):
+        missing = [t for t in TOOLS if shutil.which(t) is None]
+        if missing:
+            self.fail("missing %s (tools/install-deps.sh installs them)" % ", ".join(missing))
+        self.directory = tempfile.mkdtemp(prefix="vz-x11-")
+        self._owned = []
+
+    def own(self, thing):
+        self._owned.append(thing)
+        return thing
+
+    def tearDown(self):
+        for thing in reversed(self._owned):
+            thing.stop()
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+
+def main():
+    """Run the calling test module; 77 (skipped) outside CI when the tools are missing."""
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing and not in_ci():
+        print("skipped: missing %s" % ", ".join(missing), file=sys.stderr)
+        return SKIP_CODE
+    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    return 0 if result.wasSuccessful() else 1

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "x11/area_average.h"
 #include "x11/presenter.h"
 #include "x11/visual_format.h"
@@ -30,6 +31,8 @@
 
 namespace x11 {
 namespace {
+
+using testing::AllocationsOf;
 
 using namespace std::chrono_literals;
 using settings::SaverSettings;
@@ -268,7 +271,8 @@ TEST_F(PixelTest, DestroyedWindowEndsTheRunWithOneLine) {
 }
 
 // Both ways of putting a frame, the shared segment and the plain request, with every bit of
-// the colours used: a pattern drawn on the frame canvas is what the window shows.
+// the colours used: a pattern drawn on the frame canvas is what the window shows, and putting
+// it allocates nothing.
 TEST_F(PixelTest, PresenterPutsTheFrameWithAndWithoutSharedMemory) {
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "MIT-SHM" : "XPutImage");
@@ -288,14 +292,14 @@ TEST_F(PixelTest, PresenterPutsTheFrameWithAndWithoutSharedMemory) {
                     pattern.Pixels.push_back(c & 0xFFFFFF);
                 }
             }
-            presenter.Present();
+            EXPECT_EQ(AllocationsOf([&] { presenter.Present(); }), 0);
             EXPECT_EQ(testing::Difference(testing::Screenshot(X(), window), pattern), "");
-            presenter.Resize(40, 30);
-            presenter.Present();
             gfx::Image small{40, 30, std::vector<gfx::Color>(40 * 30)};
             AreaAverage(160, 120, 40, 30).Apply(pattern.Pixels, small.Pixels);
             XResizeWindow(X(), window, 40, 30);
-            presenter.Present();
+            presenter.Resize(40, 30);
+            presenter.Present();  // a new size: the shrunk image is made once
+            EXPECT_EQ(AllocationsOf([&] { presenter.Present(); }), 0);
             EXPECT_EQ(testing::Difference(testing::Screenshot(X(), window), small), "");
         }
         XDestroyWindow(X(), window);

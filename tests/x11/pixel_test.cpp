@@ -207,7 +207,7 @@ const FrameCase kFrameCases[] = {
 
 TEST_F(PixelTest, WindowShowsTheMemoryCanvasFrame) {
     for (const FrameCase& c : kFrameCases) {
-        for (const int frames : {1, 4}) {
+        for (const int frames : {1, 2, 7}) {
             SCOPED_TRACE(std::string(c.what) + ", frame " + std::to_string(frames));
             const Window window = testing::MakeWindow(X(), c.width, c.height);
             const Pixmap shot = c.screenshot ? HangScreenshot(X(), window) : None;

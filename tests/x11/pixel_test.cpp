@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -268,6 +269,115 @@ TEST_F(PixelTest, DestroyedWindowEndsTheRunWithOneLine) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     const std::string said = program_->Stderr();
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+struct SettingsFileCase {
+    const char* what;
+    std::string file;  // settings.ini; "<home>" stands for the temporary home
+    std::vector<std::string> args;
+    std::function<void(SaverSettings&)> settings;  // from the defaults
+    std::vector<std::string> said;                 // one line each, in this order
+    std::string fileAfter;                         // "" when the file must stay as it was
+};
+
+// The settings file under the options, and what a failed music start does to it: the scene goes
+// on in every case.
+TEST_F(PixelTest, SettingsFileUnderTheOptionsAndMusicThatCannotPlay) {
+    const SettingsFileCase cases[] = {
+        {"the file's settings",
+         "[VedadaZeraz]\nDesktop=0\nFills=1\nLBack=255\nPNum=3\nKumo=0\n",
+         {},
+         [](SaverSettings& s) {
+             s.Desktop = false, s.Fills = true, s.LBack = 255, s.PNum = 3;
+             s.Kumo = false;
+         },
+         {},
+         ""},
+        {"options over the file",
+         "[VedadaZeraz]\nDesktop=0\nFills=1\nPNum=3\n",
+         {"--planes", "9", "--fill-color", "#102030"},
+         [](SaverSettings& s) {
+             s.Desktop = false, s.Fills = true, s.PNum = 9, s.LBack = 0x302010;
+         },
+         {},
+         ""},
+        {"a malformed file: one line, the defaults",
+         "[VedadaZeraz]\nPNum=3\nno setting here\n",
+         {"--background", "fill"},
+         [](SaverSettings& s) { s.Desktop = false, s.Fills = true; },
+         {"settings.ini line 3"},
+         ""},
+        {"music from the file that cannot play: switched off there",
+         "[VedadaZeraz]\nDesktop=0\nFills=1\nMusic=1\nLMusic=<home>/none.mid\nPNum=4\n",
+         {},
+         [](SaverSettings& s) { s.Desktop = false, s.Fills = true, s.PNum = 4; },
+         {"no music: <home>/none.mid: no such file"},
+         "[VedadaZeraz]\nDesktop=0\nFills=1\nMusic=0\nLMusic=<home>/none.mid\nPNum=4\n"},
+        {"music from the command line that cannot play: the file untouched",
+         "[VedadaZeraz]\nDesktop=0\nFills=1\nMusic=0\n",
+         {"--music", "<home>/none.mid"},
+         [](SaverSettings& s) { s.Desktop = false, s.Fills = true; },
+         {"no music: <home>/none.mid: no such file"},
+         ""},
+    };
+    const auto withHome = [this](std::string text) {
+        for (size_t at; (at = text.find("<home>")) != std::string::npos;) {
+            text.replace(at, 6, home_.string());
+        }
+        return text;
+    };
+    const std::filesystem::path file = home_ / ".config" / "vedadazeraz" / "settings.ini";
+    std::filesystem::create_directories(file.parent_path());
+    for (const SettingsFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = withHome(c.file);
+        std::ofstream(file, std::ios::binary) << before;
+        const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(withHome(arg));
+        args.insert(args.end(), {"--frames", "2"});
+        Start(window, args);
+        SaverSettings settings = settings::DefaultSettings();
+        c.settings(settings);
+        ExpectShows(window, ExpectedFrame(settings, 2, kScreenWidth, kScreenHeight));
+        ExpectEndsOnSigterm();
+        std::string said = program_->Stderr();
+        for (const std::string& line : c.said) {
+            const size_t end = said.find('\n');
+            ASSERT_NE(end, std::string::npos) << "missing: " << line;
+            EXPECT_NE(said.substr(0, end).find(withHome(line)), std::string::npos) << said;
+            said.erase(0, end + 1);
+        }
+        EXPECT_EQ(said, "");
+        std::ifstream in(file, std::ios::binary);
+        const std::string after{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        EXPECT_EQ(after, c.fileAfter.empty() ? before : withHome(c.fileAfter));
+        XDestroyWindow(X(), window);
+        XSync(X(), False);
+    }
+}
+
+TEST_F(PixelTest, EveryEndingSignalEndsTheRunWithZero) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+        Start(window, {"--background", "fill"});
+        ASSERT_TRUE(testing::WaitFor(
+            [&] {
+                const gfx::Image seen = testing::Screenshot(X(), window);
+                return std::ranges::count(seen.Pixels, settings::DefaultSettings().LBack) > 0;
+            },
+            30s))
+            << program_->Stderr();
+        ::kill(program_->Pid(), signal);
+        const auto status = program_->WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_EQ(program_->Stderr(), "");
+        XDestroyWindow(X(), window);
+        XSync(X(), False);
+    }
 }
 
 // Both ways of putting a frame, the shared segment and the plain request, with every bit of

@@ -175,9 +175,24 @@ void WholeFramePut(benchmark::State& state) {
     f.Check(state, state.iterations());
 }
 
-// The server scrolls the window by the ground's advance; only the damaged rectangles of the
-// frame are composed and put.
+// The program's way: the frame step composes only what changed, the presenter has the server
+// scroll the window and sends the damaged rectangles.
 void IncrementalFrame(benchmark::State& state) {
+    Fixture f(state);
+    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
+    f.Scene->WorkBitmap = presenter.MakeFrameCanvas();
+    scene::FrameDamage damage(*f.Scene);
+    for (auto _ : state) {
+        if (presenter.WantsWholeFrame()) damage.RepaintAll();
+        damage.Step();
+        presenter.Present(damage);
+    }
+    f.Check(state, state.iterations());
+}
+
+// As IncrementalFrame, with the scroll sent before the frame is composed, so that the server
+// scrolls while the program composes.
+void IncrementalFrameOverlapped(benchmark::State& state) {
     Fixture f(state);
     x11::SharedImage image(f.Display, f.Format, f.Width, f.Height);
     f.Scene->WorkBitmap =
@@ -208,6 +223,10 @@ using bench::TwoFrameMemcpy;
 BENCHMARK(TwoFrameMemcpy)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeFramePut)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(IncrementalFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(IncrementalFrameOverlapped)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -226,6 +245,8 @@ int main(int argc, char** argv) {
                             size);
         reporter.PrintRatio("IncrementalFrame", "TwoFrameMemcpy",
                             "incremental frame / two-frame memcpy", size);
+        reporter.PrintRatio("IncrementalFrameOverlapped", "TwoFrameMemcpy",
+                            "incremental frame, scroll overlapped / two-frame memcpy", size);
     }
     benchmark::Shutdown();
     return reporter.Failed() ? 1 : 0;

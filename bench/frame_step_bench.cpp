@@ -8,13 +8,14 @@
 #include "bench_support.h"
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
+#include "scene/scene_setup.h"
 
 namespace {
 
 void FrameStep(benchmark::State& state) {
     const auto width = static_cast<int32_t>(state.range(0));
     const auto height = static_cast<int32_t>(state.range(1));
-    scene::FlightScene flight(bench::FullScene(),
+    scene::FlightScene flight(scene::FullSceneSettings(),
                               scene::MakeMemoryPlatform(width, height, 1700000000),
                               scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
     flight.SetUp();

@@ -305,7 +305,9 @@ int Program::Run() {
             if (frames == options_.Frames) ComposeWholeFrame(flight, scrollBefore);
             // A late frame moves the beat instead of being caught up with a burst.
             nextFrame = std::max(nextFrame + delay, now);
-        } else if (exposed_ && frames > 0) {
+        } else if (exposed_ && options_.Frames > 0 && frames >= options_.Frames) {
+            // Only a held frame is whole in WorkBitmap; a running one is put whole at the next
+            // frame instead.
             presenter.Present();
             exposed_ = false;
         }

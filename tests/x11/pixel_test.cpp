@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,13 @@ protected:
     Display* X() const { return xvfb_->Connection(); }
 
     void Start(Window window, std::vector<std::string> args) {
-        args.insert(args.begin(), {VZ_X11_PROGRAM, "--window-id", std::to_string(window), "--seed",
-                                   std::to_string(kSeed), "--delay", "0"});
+        args.insert(args.begin(), {"--window-id", std::to_string(window)});
+        StartOnItsOwn(args);
+    }
+
+    void StartOnItsOwn(std::vector<std::string> args) {
+        args.insert(args.begin(),
+                    {VZ_X11_PROGRAM, "--seed", std::to_string(kSeed), "--delay", "0"});
         program_ = std::make_unique<Program>(
             args,
             std::vector<std::string>{"DISPLAY=" + xvfb_->Name(), "HOME=" + home_.string(),
@@ -378,6 +384,104 @@ TEST_F(PixelTest, EveryEndingSignalEndsTheRunWithZero) {
         XDestroyWindow(X(), window);
         XSync(X(), False);
     }
+}
+
+// The root's background becomes the synthetic desktop of the memory platform, so that it
+// survives the windows of the test coming and going.
+void PaintDesktop(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const Window scratch = testing::MakeWindow(display, 1, 1);
+    const Pixmap pixmap = HangScreenshot(display, scratch);
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    XClearWindow(display, root);
+    XFreePixmap(display, pixmap);
+    XDestroyWindow(display, scratch);
+    XSync(display, False);
+}
+
+// Run on its own, the program takes the desktop from the root window before it shows anything:
+// in a window of its own (mapped at the corner, there being no window manager) or on the root.
+TEST_F(PixelTest, OnItsOwnTheDesktopIsTheRootAsItWas) {
+    PaintDesktop(X());
+    const SaverSettings settings = settings::DefaultSettings();
+    for (const char* where : {"--geometry", "--root"}) {
+        SCOPED_TRACE(where);
+        std::vector<std::string> args = {where};
+        if (std::string(where) == "--geometry") args.push_back("640x480");
+        args.insert(args.end(), {"--frames", "3"});
+        StartOnItsOwn(args);
+        ExpectShows(DefaultRootWindow(X()),
+                    ExpectedFrame(settings, 3, kScreenWidth, kScreenHeight));
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+        XClearWindow(X(), DefaultRootWindow(X()));
+        XSync(X(), False);
+    }
+}
+
+// The shared segments the program made, and whether each is marked for removal, from
+// /proc/sysvipc/shm: "key shmid perms size cpid ...", perms with SHM_DEST (01000).
+std::vector<bool> SegmentsOf(pid_t pid) {
+    std::ifstream in("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(in, line);
+    std::vector<bool> marked;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long long key = 0, id = 0, size = 0, creator = 0;
+        std::string perms;
+        fields >> key >> id >> perms >> size >> creator;
+        if (creator == pid) marked.push_back((std::stoi(perms, nullptr, 8) & 01000) != 0);
+    }
+    return marked;
+}
+
+// One segment for the frame, and one more for a window it is shrunk into.
+TEST_F(PixelTest, SharedSegmentsAreMarkedForRemovalWhileInUse) {
+    struct {
+        int width, height;
+        size_t segments;
+    } const cases[] = {{kScreenWidth, kScreenHeight, 1}, {320, 240, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const Window window = testing::MakeWindow(X(), c.width, c.height);
+        Start(window, {"--background", "fill", "--frames", "2"});
+        SaverSettings settings = settings::DefaultSettings();
+        settings.Desktop = false, settings.Fills = true;
+        ExpectShows(window, ExpectedFrame(settings, 2, c.width, c.height));
+        const std::vector<bool> marked = SegmentsOf(program_->Pid());
+        EXPECT_EQ(marked.size(), c.segments);
+        EXPECT_EQ(std::ranges::count(marked, false), 0);
+        const pid_t pid = program_->Pid();
+        ExpectEndsOnSigterm();
+        EXPECT_TRUE(SegmentsOf(pid).empty());
+        XDestroyWindow(X(), window);
+        XSync(X(), False);
+    }
+}
+
+TEST_F(PixelTest, LostDisplayEndsTheRunWithOneLine) {
+    const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+    Start(window, {"--background", "fill"});
+    ASSERT_TRUE(testing::WaitFor([&] { return !SegmentsOf(program_->Pid()).empty(); }, 30s));
+    xvfb_->Stop();
+    const auto status = program_->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running without its display";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    const std::string said = program_->Stderr();
+    EXPECT_NE(said.find("lost"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+TEST_F(PixelTest, VisualsOtherThanTrueColor24Or32AreRefused) {
+    xvfb_ = std::make_unique<Xvfb>(kScreenWidth, kScreenHeight, 16);
+    StartOnItsOwn({});
+    const auto status = program_->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    const std::string said = program_->Stderr();
+    EXPECT_NE(said.find("not 24- or 32-bit TrueColor"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
 // Both ways of putting a frame, the shared segment and the plain request, with every bit of

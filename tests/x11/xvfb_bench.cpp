@@ -51,7 +51,7 @@ bool MaySkipWithoutXvfb() {
 }
 
 // Xvfb picks a free display itself and writes its number to the pipe once it listens.
-Xvfb::Xvfb(int width, int height) {
+Xvfb::Xvfb(int width, int height, int depth) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -60,9 +60,15 @@ Xvfb::Xvfb(int width, int height) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {
-        "Xvfb",      "-displayfd", "3",
-        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp",        "-noreset"};
+        "Xvfb",
+        "-displayfd",
+        "3",
+        "-screen",
+        "0",
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+        "-nolisten",
+        "tcp",
+        "-noreset"};
     auto argv = Pointers(args);
     const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -90,12 +96,17 @@ Xvfb::Xvfb(int width, int height) {
     if (display_ == nullptr) throw std::runtime_error("cannot open Xvfb's display " + name_);
 }
 
-Xvfb::~Xvfb() {
+Xvfb::~Xvfb() { Stop(); }
+
+// The test's own connection goes first, so that only the program sees the server go.
+void Xvfb::Stop() {
     if (display_ != nullptr) XCloseDisplay(display_);
+    display_ = nullptr;
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
 }
 
 Program::Program(const std::vector<std::string>& args, const std::vector<std::string>& environment,

@@ -17,13 +17,15 @@ namespace x11::testing {
 // A private Xvfb of its own display, started by the test and stopped by its process id.
 class Xvfb {
 public:
-    Xvfb(int width, int height);
+    Xvfb(int width, int height, int depth = 24);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
 
     const std::string& Name() const { return name_; }  // ":N"
     Display* Connection() const { return display_; }
+    // Ends the server under its clients, as a lost display.
+    void Stop();
 
 private:
     pid_t pid_ = -1;

@@ -9,8 +9,9 @@ Environment given by CTest: VZ_X11_PROGRAM (the built program), VZ_SOURCE_DIR. O
 unset) a machine without Xvfb or XScreenSaver skips these tests; in CI it fails them.
 """
 
+import ctypes
+import ctypes.util
 import os
-import pwd
 import re
 import shutil
 import signal
@@ -151,6 +152,49 @@ class Xvfb:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(timeout=30)
+
+
+class TestWindow:
+    """A plain window of the test's own on a display, made and destroyed through Xlib."""
+
+    _xlib = None
+
+    def __init__(self, display, width, height, x=0, y=0):
+        if TestWindow._xlib is None:
+            xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+            xlib.XOpenDisplay.restype = ctypes.c_void_p
+            xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+            xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+            xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [
+                ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+            for name in ("XMapWindow", "XDestroyWindow"):
+                getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            for name in ("XSync",):
+                getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_int]
+            xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            TestWindow._xlib = xlib
+        self._x = TestWindow._xlib
+        self._display = self._x.XOpenDisplay(display.encode())
+        if not self._display:
+            raise AssertionError("cannot open display %s" % display)
+        self.id = self._x.XCreateSimpleWindow(self._display, self._x.XDefaultRootWindow(
+            self._display), x, y, width, height, 0, 0, 0)
+        self._x.XMapWindow(self._display, self.id)
+        self._x.XSync(self._display, 0)
+
+    def destroy(self):
+        if self.id:
+            self._x.XDestroyWindow(self._display, self.id)
+            self._x.XSync(self._display, 0)
+            self.id = 0
+
+    def stop(self):
+        if self._display:
+            self.destroy()
+            self._x.XCloseDisplay(self._display)
+            self._display = None
 
 
 def colour_histogram(path):

@@ -4,12 +4,12 @@ no shared-memory segment left behind."""
 
 import os
 import signal
+import socket
 import sys
 import time
 
 import x11bench
-from x11bench import (Process, TestWindow, X11TestCase, Xvfb, alive, catches, shm_segments,
-                      wait_until)
+from x11bench import Process, TestWindow, X11TestCase, Xvfb, alive, shm_segments, wait_until
 
 FILL = (0x12, 0x56, 0x9A)
 SCENE = ["--background", "fill", "--fill-color", "#12569A", "--seed", "11"]
@@ -17,8 +17,9 @@ SCENE = ["--background", "fill", "--fill-color", "#12569A", "--seed", "11"]
 
 class EndingTest(X11TestCase):
 
-    def start(self, xvfb, where, extra=()):
-        env = {"HOME": self.directory, "DISPLAY": xvfb.display, "PATH": os.environ["PATH"]}
+    def start(self, xvfb, where, extra=(), env=None):
+        env = dict({"HOME": self.directory, "DISPLAY": xvfb.display, "PATH": os.environ["PATH"]},
+                   **(env or {}))
         return self.own(Process([x11bench.program()] + where + SCENE + list(extra), env,
                                 self.directory))
 
@@ -50,20 +51,31 @@ class EndingTest(X11TestCase):
                 self.assert_ended_cleanly(program)
 
     def test_sigterm_during_set_up_ends_it_before_any_frame(self):
-        # A large screen and every object make the set-up long enough to be hit as soon as the
-        # program is ready for the signal; a run that drew a frame first does not count.
-        xvfb = self.own(Xvfb(3840, 2160, directory=self.directory))
-        full = ["--planes", "30", "--clouds", "30", "--trees", "100", "--delay", "0"]
-        for attempt in range(20):
-            program = self.start(xvfb, ["--root"], full)
-            wait_until(lambda: catches(program.pid, signal.SIGTERM) or not alive(program.pid),
-                       30, "the program to take SIGTERM", interval=0.0005)
-            program.proc.send_signal(signal.SIGTERM)
-            self.assert_ended_cleanly(program)
-            shot = xvfb.screenshot(os.path.join(self.directory, "after.png"))
-            if x11bench.colour_histogram(shot).get(FILL, 0) == 0:
-                return
-        self.fail("every SIGTERM came after the first frame")
+        # The music start is the last step of the set-up. A sound server that takes the
+        # connection and never answers holds the program there for as long as the test likes.
+        xvfb = self.own(Xvfb(directory=self.directory))
+        settings = os.path.join(self.directory, ".config", "vedadazeraz", "settings.ini")
+        os.makedirs(os.path.dirname(settings))
+        midi = os.path.join(self.directory, "note.mid")
+        with open(midi, "wb") as f:
+            f.write(x11bench.one_note_midi())
+        with open(settings, "w") as f:
+            f.write("[VedadaZeraz]\nMusic=1\nLMusic=%s\n" % midi)
+        server = socket.socket(socket.AF_UNIX)
+        self.addCleanup(server.close)
+        server.bind(os.path.join(self.directory, "pulse"))
+        server.listen(1)
+        server.settimeout(30)
+        program = self.start(xvfb, ["--root"], env={"PULSE_SERVER": "unix:" + server.getsockname()})
+        connection, _ = server.accept()
+        self.addCleanup(connection.close)
+        shot = xvfb.screenshot(os.path.join(self.directory, "setup.png"))
+        self.assertEqual(x11bench.colour_histogram(shot).get(FILL, 0), 0, "a frame came first")
+        program.proc.send_signal(signal.SIGTERM)
+        began = time.monotonic()
+        wait_until(lambda: not alive(program.pid), 5, "the program to end")
+        self.assertLess(time.monotonic() - began, 1.0)
+        self.assert_ended_cleanly(program)
 
     def test_sigkill_leaves_no_segment(self):
         xvfb = self.own(Xvfb(directory=self.directory))

@@ -13,12 +13,6 @@ FILL = (0x12, 0x56, 0x9A)
 ARGUMENTS = ["--root", "--background", "fill", "--fill-color", "#12569A", "--seed", "3"]
 
 
-def one_note_midi():
-    track = bytes([0, 0xC0, 0, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0])
-    return (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") +
-            (96).to_bytes(2, "big") + b"MTrk" + len(track).to_bytes(4, "big") + track)
-
-
 class MusicProgramTest(X11TestCase):
 
     def setUp(self):
@@ -29,7 +23,7 @@ class MusicProgramTest(X11TestCase):
         os.makedirs(os.path.dirname(self.settings))
         self.midi = os.path.join(self.directory, "note.mid")
         with open(self.midi, "wb") as f:
-            f.write(one_note_midi())
+            f.write(x11bench.one_note_midi())
         self.text = os.path.join(self.directory, "readme.mid")
         with open(self.text, "w") as f:
             f.write("This is no music.\n")

@@ -56,6 +56,13 @@ def wait_until(predicate, timeout=20, what="condition", interval=0.02):
         time.sleep(interval)
 
 
+def one_note_midi():
+    """A standard MIDI file of one piano note, half a second long."""
+    track = bytes([0, 0xC0, 0, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0])
+    return (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") +
+            (96).to_bytes(2, "big") + b"MTrk" + len(track).to_bytes(4, "big") + track)
+
+
 # ----------------------------------------------------------------------------- processes
 
 def alive(pid):
@@ -65,18 +72,6 @@ def alive(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except (OSError, IndexError):
         return False
-
-
-def catches(pid, signum):
-    """True once the process has installed a handler for signum (its SigCgt mask)."""
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("SigCgt:"):
-                    return bool(int(line.split()[1], 16) >> (signum - 1) & 1)
-    except OSError:
-        pass
-    return False
 
 
 def shm_segments(cpid):

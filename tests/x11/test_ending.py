@@ -2,9 +2,9 @@
 window destroyed under it. Each ends with exit code 0, no core, at most one line on stderr and
 no shared-memory segment left behind."""
 
+import errno
 import os
 import signal
-import socket
 import sys
 import time
 
@@ -50,32 +50,34 @@ class EndingTest(X11TestCase):
                 self.assertLess(time.monotonic() - began, 1.0)
                 self.assert_ended_cleanly(program)
 
-    def test_sigterm_during_set_up_ends_it_before_any_frame(self):
-        # The music start is the last step of the set-up. A sound server that takes the
-        # connection and never answers holds the program there for as long as the test likes.
+    def test_sigterm_during_set_up_ends_it_once_the_set_up_is_done(self):
+        # The tile is read while the ground is built, the first step of the set-up. A named pipe
+        # holds the program there until the test closes the pipe's other end.
         xvfb = self.own(Xvfb(directory=self.directory))
-        settings = os.path.join(self.directory, ".config", "vedadazeraz", "settings.ini")
-        os.makedirs(os.path.dirname(settings))
-        midi = os.path.join(self.directory, "note.mid")
-        with open(midi, "wb") as f:
-            f.write(x11bench.one_note_midi())
-        with open(settings, "w") as f:
-            f.write("[VedadaZeraz]\nMusic=1\nLMusic=%s\n" % midi)
-        server = socket.socket(socket.AF_UNIX)
-        self.addCleanup(server.close)
-        server.bind(os.path.join(self.directory, "pulse"))
-        server.listen(1)
-        server.settimeout(30)
-        program = self.start(xvfb, ["--root"], env={"PULSE_SERVER": "unix:" + server.getsockname()})
-        connection, _ = server.accept()
-        self.addCleanup(connection.close)
-        shot = xvfb.screenshot(os.path.join(self.directory, "setup.png"))
-        self.assertEqual(x11bench.colour_histogram(shot).get(FILL, 0), 0, "a frame came first")
+        pipe = os.path.join(self.directory, "tile.bmp")
+        os.mkfifo(pipe)
+        before = xvfb.screenshot(os.path.join(self.directory, "before.png"))
+        program = self.start(xvfb, ["--root"], ["--background", "picture", "--picture", pipe])
+
+        def reader_waiting():
+            try:
+                return os.open(pipe, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as error:
+                if error.errno != errno.ENXIO:
+                    raise
+                return None
+        writer = wait_until(reader_waiting, 30, "the program to open the tile")
         program.proc.send_signal(signal.SIGTERM)
+        shot = xvfb.screenshot(os.path.join(self.directory, "setup.png"))
+        # Let the set-up go on: the tile ends before its first byte, which the program reports
+        # (its one line) and leaves out.
+        os.close(writer)
         began = time.monotonic()
         wait_until(lambda: not alive(program.pid), 5, "the program to end")
         self.assertLess(time.monotonic() - began, 1.0)
-        self.assert_ended_cleanly(program)
+        self.assert_ended_cleanly(program, max_lines=1)
+        self.assertIn("tile.bmp", program.stderr())
+        self.assertTrue(x11bench.same_pictures(before, shot), "a frame came before the set-up")
 
     def test_sigkill_leaves_no_segment(self):
         xvfb = self.own(Xvfb(directory=self.directory))

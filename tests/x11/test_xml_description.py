@@ -83,7 +83,8 @@ class XmlDescriptionTest(unittest.TestCase):
                     with self.subTest(args=args):
                         code, stderr = parse(args)
                         self.assertEqual((code, stderr), (0, ""))
-            if element.tag == "number":
+            # The delay is the program's own; the other numbers are settings with fixed ranges.
+            if element.tag == "number" and not element.get("arg").startswith("--delay "):
                 option = element.get("arg").split()[0]
                 for beyond in (int(element.get("low")) - 1, int(element.get("high")) + 1):
                     with self.subTest(option=option, beyond=beyond):

@@ -88,13 +88,12 @@ def shm_segments(cpid):
 class Process:
     """A started program: its output collected in files, stopped by pid if still running."""
 
-    def __init__(self, args, env, directory, name="program", user=None):
+    def __init__(self, args, env, directory, name="program"):
         self.out_path = os.path.join(directory, name + ".out")
         self.err_path = os.path.join(directory, name + ".err")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                         stderr=err, start_new_session=True,
-                                         user=user, group=user, extra_groups=[] if user else None)
+            self.proc = subprocess.Popen(args, env=env, cwd=directory, stdin=subprocess.DEVNULL,
+                                         stdout=out, stderr=err, start_new_session=True)
         self.pid = self.proc.pid
 
     def wait(self, timeout=30):
@@ -150,11 +149,12 @@ class Xvfb:
 
 
 class TestWindow:
-    """A plain window of the test's own on a display, made and destroyed through Xlib."""
+    """A plain window of the test's own on a display, made and destroyed through Xlib; its
+    background a pixel value (0xRRGGBB on the 24-bit displays of these tests)."""
 
     _xlib = None
 
-    def __init__(self, display, width, height, x=0, y=0):
+    def __init__(self, display, width, height, x=0, y=0, background=0):
         if TestWindow._xlib is None:
             xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
             xlib.XOpenDisplay.restype = ctypes.c_void_p
@@ -175,7 +175,7 @@ class TestWindow:
         if not self._display:
             raise AssertionError("cannot open display %s" % display)
         self.id = self._x.XCreateSimpleWindow(self._display, self._x.XDefaultRootWindow(
-            self._display), x, y, width, height, 0, 0, 0)
+            self._display), x, y, width, height, 0, 0, background)
         self._x.XMapWindow(self._display, self.id)
         self._x.XSync(self._display, 0)
 
@@ -312,6 +312,13 @@ class Daemon:
         return self.proc.stderr()
 
     def stop(self):
+        # Ended as its own signal handling likes, it takes its helper process with it.
+        if self.proc.proc.poll() is None:
+            self.proc.proc.terminate()
+            try:
+                self.proc.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
         self.proc.stop()
         pid = self.program_pid()
         if pid and alive(pid):

@@ -24,8 +24,8 @@ import unittest
 SKIP_CODE = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 NOBODY = 65534  # the daemon will not run display programs as root
-TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "ipcs", "import",
-         "convert", "xwininfo"]
+TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "unshare", "ipcs", "import",
+         "convert", "compare", "cpack", "dpkg-deb"]
 
 
 def in_ci():
@@ -275,8 +275,11 @@ class Daemon:
         _make_reachable(directory)
         self.proc = Process(self._as_nobody(["xscreensaver", "--no-splash", "--verbose"]),
                             self._env(), directory, "daemon")
-        wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
-                   "the XScreenSaver daemon to answer")
+        try:
+            wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
+                       "the XScreenSaver daemon to answer")
+        except AssertionError as error:
+            raise AssertionError("%s; its log:\n%s" % (error, self.log()[-3000:])) from None
 
     def _env(self):
         return {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin",

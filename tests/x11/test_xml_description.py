@@ -94,6 +94,10 @@ class XmlDescriptionTest(unittest.TestCase):
 
     def test_offers_every_setting_of_the_program(self):
         offered = {option for e in self.widgets() for option, _ in widget_arguments(e)}
+        # A check box that is ticked by default says "--no-x" when cleared and nothing when
+        # ticked, which is "--x", the program's default: it offers both.
+        offered |= {"--" + e.get("arg-unset")[5:] for e in self.root.iter("boolean")
+                    if e.get("arg-unset", "").startswith("--no-")}
         self.assertEqual(offered, usage_options() - NOT_FOR_THE_SETTINGS_PROGRAM)
 
     def test_labels_are_the_words_of_the_settings_dialog(self):

@@ -213,22 +213,16 @@ def same_pictures(a, b):
 
 # ----------------------------------------------------------------------------- the daemon
 
-WRAPPER = """#!/bin/sh
-# Runs the program as XScreenSaver would, and records its pid and how it ended: the daemon
-# signals this script, which passes the signal on.
-dir=$(dirname "$0")
-"$@" 2>"$dir/program.err" &
-child=$!
-echo "$child" > "$dir/program.pid.tmp" && mv "$dir/program.pid.tmp" "$dir/program.pid"
-trap 'kill -TERM $child' TERM
-trap 'kill -INT $child' INT
-trap 'kill -HUP $child' HUP
-wait $child
-code=$?
-# A trapped signal ends the first wait early; the second one returns the child's own status.
-if kill -0 $child 2>/dev/null; then wait $child; code=$?; fi
-echo "$code" > "$dir/program.exit.tmp" && mv "$dir/program.exit.tmp" "$dir/program.exit"
-"""
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def _become_subreaper():
+    """Orphans below this process come to it instead of to init. The daemon's helper that runs
+    the program exits right after it signals it; the program, or what is left of it, then
+    comes here, where its exit code can be read without anything between it and the daemon."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
 
 
 def _make_reachable(directory):
@@ -243,6 +237,19 @@ def _make_reachable(directory):
         path = os.path.dirname(path)
 
 
+def _reap_orphans():
+    """Reap the daemon's processes that ended after coming to this process (uid 65534's)."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if fields[0] == "Z" and int(fields[1]) == os.getpid() and \
+                    os.stat("/proc/%s" % entry).st_uid == NOBODY:
+                os.waitpid(int(entry), os.WNOHANG)
+        except (OSError, ValueError, IndexError):
+            continue
+
+
 class Daemon:
     """XScreenSaver 6 as uid 65534 in a temporary home, running one program at once without
     fading or locking, on the given Xvfb."""
@@ -254,14 +261,11 @@ class Daemon:
         # The build tree may not be readable by that uid: the program runs from the home.
         self.program = os.path.join(self.home, "vedadazeraz")
         shutil.copy(program(), self.program)
-        wrapper = os.path.join(self.home, "record-exit")
-        with open(wrapper, "w") as f:
-            f.write(WRAPPER)
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
                     "splash: False\ntimeout: 0:30:00\ncycle: 0:30:00\n"
-                    "programs: \\\n  \"Vedadazeraz\" %s %s %s \\n\\\n"
-                    % (wrapper, self.program, " ".join(arguments)))
+                    "programs: \\\n  \"Vedadazeraz\" %s %s \\n\\\n"
+                    % (self.program, " ".join(arguments)))
         if settings is not None:
             os.makedirs(os.path.join(self.home, ".config", "vedadazeraz"))
             with open(os.path.join(self.home, ".config", "vedadazeraz", "settings.ini"),
@@ -270,8 +274,10 @@ class Daemon:
         for root, dirs, files in os.walk(self.home):
             for name in dirs + files + [""]:
                 os.chown(os.path.join(root, name), NOBODY, NOBODY)
-        for path in (wrapper, self.program):
-            os.chmod(path, 0o755)
+        os.chmod(self.program, 0o755)
+        self._pid = None
+        self._exit = None
+        _become_subreaper()
         _make_reachable(directory)
         self.proc = Process(self._as_nobody(["xscreensaver", "--no-splash", "--verbose"]),
                             self._env(), directory, "daemon")
@@ -293,23 +299,32 @@ class Daemon:
         return subprocess.run(self._as_nobody(["xscreensaver-command"] + list(args)),
                               capture_output=True, text=True, check=check, timeout=60)
 
-    def _record(self, name):
-        try:
-            with open(os.path.join(self.home, name)) as f:
-                return f.read().strip()
-        except FileNotFoundError:
-            return None
-
     def program_pid(self):
-        value = self._record("program.pid")
-        return int(value) if value else None
+        """The pid of the running program, found by its file (a copy of this daemon's own)."""
+        if self._pid is None:
+            for entry in os.listdir("/proc"):
+                try:
+                    if entry.isdigit() and os.readlink("/proc/%s/exe" % entry) == self.program:
+                        self._pid = int(entry)
+                except OSError:
+                    continue
+        return self._pid
 
     def program_exit(self):
-        value = self._record("program.exit")
-        return int(value) if value is not None and value != "" else None
+        """The program's exit code once it has ended and come to this process; else None."""
+        if self._exit is None and self._pid is not None:
+            try:
+                pid, status = os.waitpid(self._pid, os.WNOHANG)
+            except ChildProcessError:
+                return None  # still the daemon's
+            if pid == self._pid:
+                self._exit = os.waitstatus_to_exitcode(status)
+        return self._exit
 
     def program_stderr(self):
-        return self._record("program.err") or ""
+        """What the program said: the daemon hands it its own stderr."""
+        return "".join(line for line in self.log().splitlines(keepends=True)
+                       if line.startswith("vedadazeraz:"))
 
     def log(self):
         return self.proc.stderr()
@@ -323,9 +338,14 @@ class Daemon:
             except subprocess.TimeoutExpired:
                 pass
         self.proc.stop()
-        pid = self.program_pid()
-        if pid and alive(pid):
-            os.kill(pid, signal.SIGKILL)
+        if self._pid is not None and alive(self._pid):
+            os.kill(self._pid, signal.SIGKILL)
+        if self._pid is not None:
+            try:
+                wait_until(lambda: self.program_exit() is not None, 30, "the program's end")
+            except AssertionError:
+                pass  # still the daemon helper's child: it goes with it
+        _reap_orphans()
 
 
 # ----------------------------------------------------------------------------- test case

@@ -41,11 +41,11 @@ class MusicProgramTest(X11TestCase):
         with open(self.settings) as f:
             return f.read()
 
-    def start(self, extra=(), prefix=()):
+    def start(self, prefix=()):
         env = {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"],
                "PULSE_SERVER": "unix:" + os.path.join(self.directory, "no-server"),
                "ALSA_CONFIG_PATH": self.no_alsa}
-        return self.own(Process(list(prefix) + [x11bench.program()] + ARGUMENTS + list(extra),
+        return self.own(Process(list(prefix) + [x11bench.program()] + ARGUMENTS,
                                 env, self.directory))
 
     def assert_silent_scene_goes_on(self, program, reason):
@@ -64,8 +64,8 @@ class MusicProgramTest(X11TestCase):
         self.assertEqual(program.stderr().splitlines(), lines)
 
     def test_each_failure_from_the_settings_file_is_told_once_and_switches_music_off(self):
+        # A missing file, and music from the command line, are in the pixel tests.
         cases = [
-            ("a missing file", os.path.join(self.directory, "missing.mid"), "no such file"),
             ("a file that is no MIDI file", self.text, "not a MIDI file"),
             ("no sound device", self.midi, "no sound device"),
         ]
@@ -88,12 +88,6 @@ class MusicProgramTest(X11TestCase):
                                      "sh"])
         self.assert_silent_scene_goes_on(program, "SoundFont")
         self.assertEqual(self.read_settings(), stored.replace("Music=1", "Music=0"))
-
-    def test_a_failure_of_music_from_the_command_line_leaves_the_settings_file_alone(self):
-        stored = self.write_settings(1, self.midi)
-        program = self.start(["--music", os.path.join(self.directory, "missing.mid")])
-        self.assert_silent_scene_goes_on(program, "no such file")
-        self.assertEqual(self.read_settings(), stored)
 
 
 if __name__ == "__main__":

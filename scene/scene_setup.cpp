@@ -1,28 +1,28 @@
 #include "scene/scene_setup.h"
 
-#include "base/exception.h"
-#include "settings/settings_table.h"
+#include <exception>
 
 namespace scene {
 
 settings::SaverSettings FullSceneSettings() {
-    settings::SaverSettings full = settings::DefaultSettings();
-    full.PNum = FlightScene::kMaxPlanes;
-    full.KNum = FlightScene::kMaxClouds;
-    full.WNum = FlightScene::kMaxTrees;
-    full.Wood = true;
-    full.Kumo = true;
-    full.Bigplane = true;
-    return full;
+    settings::SaverSettings settings;
+    settings.BSpeed = 10;
+    settings.PNum = FlightScene::kMaxPlanes;
+    settings.KNum = FlightScene::kMaxClouds;
+    settings.WNum = FlightScene::kMaxTrees;
+    settings.Bitmap = true;
+    settings.Wood = true;
+    settings.Kumo = true;
+    settings.Bigplane = true;
+    return settings;
 }
 
-bool SetUpScene(FlightScene& flight,
-                const std::function<void(const std::string& message)>& report) {
+bool SetUpScene(FlightScene& scene, const std::function<void(const std::string& message)>& report) {
     try {
-        flight.SetUp();
+        scene.SetUp();
         return true;
-    } catch (const vz::Exception& e) {
-        report(e.what());
+    } catch (const std::exception& error) {
+        report(error.what());
         return false;
     }
 }

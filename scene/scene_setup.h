@@ -8,11 +8,14 @@
 
 namespace scene {
 
-// Every object on at the table maxima: 30 planes, 30 clouds, 100 trees, the big plane.
+// Every object on at the size of the tables: 30 planes, 30 clouds, 100 trees and the big plane
+// over the built-in tile, scrolling 10 pixels a frame, no music. Callers change what they need
+// (the background, the speed).
 settings::SaverSettings FullSceneSettings();
 
-// The set-ups in the saver window's order. A failing one is reported with its message and the
-// ones after it are left undrawn; the frames go on all the same. True when all succeeded.
-bool SetUpScene(FlightScene& flight, const std::function<void(const std::string& message)>& report);
+// What every front-end does when its window is made: CreateBitmaps and the five set-ups in
+// order. A failing one is reported with its message and the ones after it are left out (their
+// objects are not drawn); the frame steps run all the same. Returns whether all succeeded.
+bool SetUpScene(FlightScene& scene, const std::function<void(const std::string& message)>& report);
 
 }  // namespace scene

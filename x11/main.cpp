@@ -18,6 +18,7 @@
 
 #include "base/exception.h"
 #include "scene/flight_scene.h"
+#include "scene/frame_damage.h"
 #include "scene/scene_setup.h"
 #include "x11/desktop_snapshot.h"
 #include "x11/music_player.h"
@@ -149,6 +150,17 @@ std::unique_ptr<x11::MusicPlayer> StartMusic(const settings::SaverSettings& sett
     return nullptr;
 }
 
+// The frame step leaves the parts of WorkBitmap that did not change as they were; a held last
+// frame, put again whole after an expose or a new size, is first composed whole, from the
+// ground as it lay for that frame.
+void ComposeWholeFrame(scene::FlightScene& flight, int32_t scrollBefore) {
+    const int32_t scrollAfter = flight.ScrollPos;
+    flight.ScrollPos = scrollBefore;
+    flight.CopyBackground();
+    flight.DrawObjects();
+    flight.ScrollPos = scrollAfter;
+}
+
 class Program {
 public:
     Program(const x11::Options& options, int signals) : options_(options), signals_(signals) {}
@@ -179,6 +191,8 @@ void Program::HandleEvent(const XEvent& event) {
             }
             break;
         case Expose:
+        case GraphicsExpose:  // a scroll of the window read a part of it that was hidden
+            presenter_->Invalidate();
             exposed_ = true;
             break;
         case DestroyNotify:
@@ -270,6 +284,7 @@ int Program::Run() {
     const auto delay = std::chrono::microseconds(options_.DelayMicroseconds);
     auto nextFrame = Clock::now();
     int32_t frames = 0;
+    scene::FrameDamage damage(flight);
     while (!ending_ && !windowGone_) {
         const bool frameDue = drawable && (options_.Frames == 0 || frames < options_.Frames);
         if (!WaitForWork(nextFrame, frameDue)) break;
@@ -281,13 +296,18 @@ int Program::Run() {
         if (ending_ || windowGone_) break;
         const auto now = Clock::now();
         if (frameDue && now >= nextFrame) {
-            flight.Step();
-            presenter.Present();
+            const int32_t scrollBefore = flight.ScrollPos;
+            if (presenter.WantsWholeFrame()) damage.RepaintAll();
+            damage.Step();
+            presenter.Present(damage);
             ++frames;
             exposed_ = false;
+            if (frames == options_.Frames) ComposeWholeFrame(flight, scrollBefore);
             // A late frame moves the beat instead of being caught up with a burst.
             nextFrame = std::max(nextFrame + delay, now);
-        } else if (exposed_ && frames > 0) {
+        } else if (exposed_ && options_.Frames > 0 && frames >= options_.Frames) {
+            // Only a held frame is whole in WorkBitmap; a running one is put whole at the next
+            // frame instead.
             presenter.Present();
             exposed_ = false;
         }

@@ -12,9 +12,7 @@ Presenter::Presenter(Display* display, Window window, const VisualFormat& format
       frame_(display, format, sceneWidth, sceneHeight, tryShared),
       windowWidth_(windowWidth),
       windowHeight_(windowHeight),
-      tryShared_(tryShared) {
-    FitWindow();
-}
+      tryShared_(tryShared) {}
 
 Presenter::~Presenter() {
     small_.reset();
@@ -32,37 +30,64 @@ void Presenter::Resize(int32_t windowWidth, int32_t windowHeight) {
     windowHeight_ = windowHeight;
     small_.reset();
     shrink_.reset();
+    wantsWhole_ = true;
 }
 
-void Presenter::FitWindow() {
-    if (windowWidth_ <= 0 || windowHeight_ <= 0) return;
-    if (windowWidth_ == frame_.Width() && windowHeight_ == frame_.Height()) return;
-    small_ =
-        std::make_unique<SharedImage>(display_, format_, windowWidth_, windowHeight_, tryShared_);
-    shrink_.emplace(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
+bool Presenter::WantsWholeFrame() const {
+    return wantsWhole_ || windowWidth_ != frame_.Width() || windowHeight_ != frame_.Height();
+}
+
+// Makes the shrunk image for a window of another size; false when the window has none.
+bool Presenter::FitWindow() {
+    if (windowWidth_ <= 0 || windowHeight_ <= 0) return false;
+    if (windowWidth_ == frame_.Width() && windowHeight_ == frame_.Height()) return true;
+    if (!shrink_) {
+        small_ = std::make_unique<SharedImage>(display_, format_, windowWidth_, windowHeight_,
+                                               tryShared_);
+        shrink_.emplace(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
+    }
+    return true;
 }
 
 void Presenter::Present() {
-    if (windowWidth_ <= 0 || windowHeight_ <= 0) return;
-    if (!shrink_ && (windowWidth_ != frame_.Width() || windowHeight_ != frame_.Height())) {
-        FitWindow();
-    }
+    if (!FitWindow()) return;
     if (shrink_) {
         shrink_->Apply(frame_.Pixels(), small_->Pixels());
-        Put(*small_);
+        Put(*small_, {0, 0, small_->Width(), small_->Height()});
     } else {
-        Put(frame_);
+        Put(frame_, {0, 0, frame_.Width(), frame_.Height()});
     }
+    wantsWhole_ = false;
+    XSync(display_, False);
+}
+
+void Presenter::Present(const scene::FrameDamage& damage) {
+    if (damage.Full() || WantsWholeFrame()) {
+        Present();
+        return;
+    }
+    const int32_t scroll = damage.Scroll();
+    if (scroll > 0 && scroll < frame_.Height()) {
+        XCopyArea(display_, window_, window_, gc_, 0, 0, frame_.Width(), frame_.Height() - scroll,
+                  0, scroll);
+    }
+    for (const gfx::Rect& rect : damage.Rects()) Put(frame_, rect);
     XSync(display_, False);
 }
 
 // A depth-32 visual reads the top byte as opacity; the scene leaves it 0, which a compositing
 // manager would show as nothing.
-void Presenter::Put(SharedImage& image) {
+void Presenter::Put(SharedImage& image, const gfx::Rect& rect) {
+    const int32_t width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
+    if (width <= 0 || height <= 0) return;
     if (format_.Depth == 32) {
-        for (uint32_t& pixel : image.Pixels()) pixel |= 0xFF000000u;
+        const std::span<uint32_t> pixels = image.Pixels();
+        for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
+            uint32_t* row = &pixels[static_cast<size_t>(y) * image.Width()];
+            for (int32_t x = rect.Left; x < rect.Right; ++x) row[x] |= 0xFF000000u;
+        }
     }
-    image.Put(window_, gc_, 0, 0, 0, 0, image.Width(), image.Height());
+    image.Put(window_, gc_, rect.Left, rect.Top, rect.Left, rect.Top, width, height);
 }
 
 }  // namespace x11

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gfx/memory_canvas.h"
+#include "scene/frame_damage.h"
 #include "x11/area_average.h"
 #include "x11/shared_image.h"
 #include "x11/visual_format.h"
@@ -17,6 +18,13 @@ namespace x11 {
 // image of the scene's size, in the display's pixel order, so a window of that size gets it
 // without a copy; a window of another size gets it area-averaged into a second shared image of
 // the window's size. The window's size is followed: Resize takes effect at the next Present.
+//
+// A window of the scene's size is kept incrementally: the X server scrolls what it shows and
+// only the damaged rectangles are sent. The whole frame goes after an expose, a new size, on the
+// first frame, and always when shrinking; WantsWholeFrame says so before the frame is composed:
+//   if (presenter.WantsWholeFrame()) damage.RepaintAll();
+//   damage.Step();
+//   presenter.Present(damage);
 class Presenter {
 public:
     Presenter(Display* display, Window window, const VisualFormat& format, int32_t sceneWidth,
@@ -31,15 +39,21 @@ public:
     std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas();
 
     void Resize(int32_t windowWidth, int32_t windowHeight);
-    // Puts the frame as it is now and waits until the server has taken it, so the next frame
-    // may be drawn at once.
+    // What the window shows cannot be trusted any more (an expose).
+    void Invalidate() { wantsWhole_ = true; }
+    bool WantsWholeFrame() const;
+
+    // Puts the frame (its damaged parts when the damage allows) and waits until the server has
+    // taken it, so the next frame may be drawn at once.
+    void Present(const scene::FrameDamage& damage);
+    // Puts the whole frame as it is now.
     void Present();
 
     bool Shared() const { return frame_.Shared(); }
 
 private:
-    void FitWindow();
-    void Put(SharedImage& image);
+    bool FitWindow();
+    void Put(SharedImage& image, const gfx::Rect& rect);
 
     Display* display_;
     Window window_;
@@ -50,6 +64,7 @@ private:
     std::unique_ptr<SharedImage> small_;  // the window's size, when it is not the frame's
     std::optional<AreaAverage> shrink_;
     bool tryShared_;
+    bool wantsWhole_ = true;
 };
 
 }  // namespace x11

@@ -101,7 +101,7 @@ class XmlDescriptionTest(unittest.TestCase):
         self.assertEqual(offered, usage_options() - NOT_FOR_THE_SETTINGS_PROGRAM)
 
     def test_labels_are_the_words_of_the_settings_dialog(self):
-        form = glob.glob(os.path.join(x11bench.source_dir(), "*", "aniset_form.cpp"))
+        form = glob.glob(os.path.join(x11bench.source_dir(), "*", "aniset_description.cpp"))
         self.assertEqual(len(form), 1, form)
         with open(form[0], encoding="utf-8") as f:
             dialog_texts = set(re.findall(r'"([^"\\]*)"', f.read()))

@@ -10,23 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/saver_settings.h"
-
 namespace bench {
-
-// Every object on, on the built-in pictures: the scene the benchmarks measure.
-inline settings::SaverSettings FullScene() {
-    settings::SaverSettings s;
-    s.BSpeed = 10;
-    s.PNum = 30;
-    s.KNum = 30;
-    s.WNum = 100;
-    s.Bitmap = true;
-    s.Wood = true;
-    s.Kumo = true;
-    s.Bigplane = true;
-    return s;
-}
 
 // The baseline: the bytes a frame must move at the least, the ground copy and the
 // presentation copy, as memcpy of two whole 32-bit frames of range(0) x range(1).

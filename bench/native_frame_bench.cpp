@@ -4,6 +4,7 @@
 // composed and put) and the incremental one (FrameDamage: the server scrolls the window, only
 // the damaged rectangles are composed and put). After each run the window is read back and
 // compared with the frame a twin scene composes, so a fast but wrong way cannot pass.
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +15,17 @@
 #include <memory>
 #include <string>
 
+#include "base/exception.h"
 #include "bench_support.h"
 #include "gfx/memory_canvas.h"
 #include "scene/flight_scene.h"
 #include "scene/frame_damage.h"
 #include "scene/memory_platform.h"
-#include "shm_window.h"
+#include "scene/scene_setup.h"
+#include "x11/presenter.h"
+#include "x11/shared_image.h"
+#include "x11/visual_format.h"
+#include "x11/x11_platform.h"
 
 namespace {
 
@@ -71,73 +77,144 @@ private:
 
 PrivateXvfb* server = nullptr;
 
-// Pictures taken in with red and blue exchanged, so that WorkBitmap holds screen pixels.
-scene::ScenePlatform ScreenOrderPlatform(int32_t width, int32_t height) {
-    scene::ScenePlatform platform = scene::MakeMemoryPlatform(width, height, kClock);
-    platform.MakePictureSurface = [](const gfx::Image& picture) {
-        gfx::Image exchanged = picture;
-        for (gfx::Color& c : exchanged.Pixels) c = bench::SwapRedBlue(c);
-        return std::make_unique<gfx::MemoryCanvas>(exchanged);
-    };
-    return platform;
-}
-
 int ScreenFor(int32_t width) { return width == 1920 ? 0 : 1; }
 
+// The synthetic desktop of the memory platform, as the snapshot the program would take.
+std::shared_ptr<const gfx::Image> SyntheticDesktop(int32_t width, int32_t height) {
+    auto desktop = std::make_shared<gfx::Image>();
+    desktop->Width = width;
+    desktop->Height = height;
+    desktop->Pixels.resize(size_t(width) * height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            desktop->Pixels[size_t(y) * width + x] =
+                scene::SyntheticDesktopColor(x, y, width, height);
+        }
+    }
+    return desktop;
+}
+
+// A full-screen window on the private server and the program's scene, made by the program's
+// own platform, at the size of the benchmark's arguments.
 struct Fixture {
     explicit Fixture(benchmark::State& state)
-        : Width(int32_t(state.range(0))),
-          Height(int32_t(state.range(1))),
-          Window(server->Display(), ScreenFor(Width), Width, Height),
-          Scene(bench::FullScene(), ScreenOrderPlatform(Width, Height), Pictures()) {
-        Scene.SetUp();
+        : Width(int32_t(state.range(0))), Height(int32_t(state.range(1))) {
+        Display = XOpenDisplay(server->Display().c_str());
+        if (Display == nullptr) throw vz::Exception("cannot open display " + server->Display());
+        const int screen = ScreenFor(Width);
+        Format = x11::CheckVisual(Display, DefaultVisual(Display, screen),
+                                  DefaultDepth(Display, screen));
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = StructureNotifyMask;
+        Window = XCreateWindow(Display, RootWindow(Display, screen), 0, 0, Width, Height, 0,
+                               Format.Depth, InputOutput, Format.XVisual,
+                               CWOverrideRedirect | CWEventMask, &attributes);
+        XMapWindow(Display, Window);
+        XEvent event;
+        do XWindowEvent(Display, Window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        Scene = std::make_unique<scene::FlightScene>(
+            scene::FullSceneSettings(),
+            x11::MakeX11Platform(Width, Height, kClock, Format.Order,
+                                 SyntheticDesktop(Width, Height)),
+            x11::BuiltinPictures());
+        Scene->SetUp();
+    }
+    ~Fixture() {
+        Scene.reset();
+        XDestroyWindow(Display, Window);
+        XCloseDisplay(Display);
     }
 
-    static scene::ScenePictures Pictures() {
-        return scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources");
-    }
-
-    const gfx::MemoryCanvas& Work() const {
-        return dynamic_cast<const gfx::MemoryCanvas&>(*Scene.WorkBitmap);
-    }
-
-    // The window against the frame of a twin scene stepped as often.
+    // The window against the frame a memory scene composes after as many frames.
     void Check(benchmark::State& state, int64_t frames) {
-        scene::FlightScene twin(bench::FullScene(),
-                                scene::MakeMemoryPlatform(Width, Height, kClock), Pictures());
+        scene::FlightScene twin(
+            scene::FullSceneSettings(), scene::MakeMemoryPlatform(Width, Height, kClock),
+            scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
         twin.SetUp();
         for (int64_t i = 0; i < frames; ++i) twin.Step();
         const auto& frame = dynamic_cast<const gfx::MemoryCanvas&>(*twin.WorkBitmap);
-        if (!Window.Shows(frame)) state.SkipWithError("the window does not show the frame");
+        if (!Shows(frame)) state.SkipWithError("the window does not show the frame");
+    }
+
+    bool Shows(const gfx::MemoryCanvas& frame) {
+        XImage* shown = XGetImage(Display, Window, 0, 0, Width, Height, AllPlanes, ZPixmap);
+        if (shown == nullptr) return false;
+        bool same = shown->bits_per_pixel == 32;
+        for (int32_t y = 0; same && y < Height; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(shown->data + size_t(y) * shown->bytes_per_line);
+            for (int32_t x = 0; same && x < Width; ++x) {
+                const gfx::Color colour = frame.Pixel(x, y);
+                const uint32_t expected =
+                    Format.Order == gfx::PixelOrder::Rgb ? gfx::SwapRedBlue(colour) : colour;
+                same = (row[x] & 0xFFFFFF) == expected;
+            }
+        }
+        XDestroyImage(shown);
+        return same;
     }
 
     int32_t Width, Height;
-    bench::ShmWindow Window;
-    scene::FlightScene Scene;
+    ::Display* Display = nullptr;
+    ::Window Window = 0;
+    x11::VisualFormat Format;
+    std::unique_ptr<scene::FlightScene> Scene;
 };
 
+// The straightforward way: the whole frame step, the whole frame put.
 void WholeFramePut(benchmark::State& state) {
     Fixture f(state);
-    if (!f.Window.Ready()) return state.SkipWithError(f.Window.Error().c_str());
-    const gfx::Rect all{0, 0, f.Width, f.Height};
+    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
+    f.Scene->WorkBitmap = presenter.MakeFrameCanvas();
     for (auto _ : state) {
-        f.Scene.Step();
-        f.Window.Put(f.Work(), all);
-        f.Window.Sync();
+        f.Scene->Step();
+        presenter.Present();
     }
     f.Check(state, state.iterations());
 }
 
+// The program's way: the frame step composes only what changed, the presenter has the server
+// scroll the window and sends the damaged rectangles.
 void IncrementalFrame(benchmark::State& state) {
     Fixture f(state);
-    if (!f.Window.Ready()) return state.SkipWithError(f.Window.Error().c_str());
-    scene::FrameDamage damage(f.Scene);
+    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
+    f.Scene->WorkBitmap = presenter.MakeFrameCanvas();
+    scene::FrameDamage damage(*f.Scene);
     for (auto _ : state) {
+        if (presenter.WantsWholeFrame()) damage.RepaintAll();
         damage.Step();
-        f.Window.ScrollDown(damage.Scroll());
-        for (const gfx::Rect& r : damage.Rects()) f.Window.Put(f.Work(), r);
-        f.Window.Sync();
+        presenter.Present(damage);
     }
+    f.Check(state, state.iterations());
+}
+
+// As IncrementalFrame, with the scroll sent before the frame is composed, so that the server
+// scrolls while the program composes.
+void IncrementalFrameOverlapped(benchmark::State& state) {
+    Fixture f(state);
+    x11::SharedImage image(f.Display, f.Format, f.Width, f.Height);
+    f.Scene->WorkBitmap =
+        std::make_unique<gfx::MemoryCanvas>(f.Width, f.Height, image.Pixels(), f.Format.Order);
+    XGCValues values{};
+    values.graphics_exposures = False;
+    GC gc = XCreateGC(f.Display, f.Window, GCGraphicsExposures, &values);
+    scene::FrameDamage damage(*f.Scene);
+    for (auto _ : state) {
+        damage.Plan();
+        if (const int32_t rows = damage.Scroll(); rows > 0) {
+            XCopyArea(f.Display, f.Window, f.Window, gc, 0, 0, f.Width, f.Height - rows, 0, rows);
+            XFlush(f.Display);
+        }
+        damage.Compose();
+        for (const gfx::Rect& r : damage.Rects()) {
+            image.Put(f.Window, gc, r.Left, r.Top, r.Left, r.Top, r.Right - r.Left,
+                      r.Bottom - r.Top);
+        }
+        XSync(f.Display, False);
+    }
+    XFreeGC(f.Display, gc);
     f.Check(state, state.iterations());
 }
 
@@ -146,6 +223,10 @@ using bench::TwoFrameMemcpy;
 BENCHMARK(TwoFrameMemcpy)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeFramePut)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(IncrementalFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(IncrementalFrameOverlapped)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -164,6 +245,8 @@ int main(int argc, char** argv) {
                             size);
         reporter.PrintRatio("IncrementalFrame", "TwoFrameMemcpy",
                             "incremental frame / two-frame memcpy", size);
+        reporter.PrintRatio("IncrementalFrameOverlapped", "TwoFrameMemcpy",
+                            "incremental frame, scroll overlapped / two-frame memcpy", size);
     }
     benchmark::Shutdown();
     return reporter.Failed() ? 1 : 0;

@@ -60,6 +60,11 @@ void FrameDamage::ForEachSprite(Visit visit) const {
 }
 
 void FrameDamage::Step() {
+    Plan();
+    Compose();
+}
+
+void FrameDamage::Plan() {
     const int32_t w = scene_.ScreenWidth(), h = scene_.ScreenHeight();
     const bool sameWindow = scene_.BackBitmap && scene_.WorkBitmap && w > 0 && h > 0 &&
                             w == width_ && h == height_ && scene_.WorkBitmap->Width() == w &&
@@ -68,7 +73,7 @@ void FrameDamage::Step() {
                             scene_.ScrollPos < h;
     scene_.MoveObjects();
     if (repaintAll_ || !sameWindow) {
-        StepFull(w, h);
+        PlanFull(w, h);
         return;
     }
 
@@ -88,21 +93,27 @@ void FrameDamage::Step() {
     int64_t damaged = 0;
     for (int32_t i = 0; i < rectCount_; ++i) damaged += Area(rects_[i]);
     if (2 * damaged > int64_t{w} * h) {
-        StepFull(w, h);
+        PlanFull(w, h);
         return;
     }
-    for (int32_t i = 0; i < rectCount_; ++i) ComposeRect(rects_[i]);
-    scene_.AdvanceScroll();
     lastScrollPos_ = scrollPos;
     full_ = false;
 }
 
-// The rest of FlightScene::Step after the move, and the whole frame reported.
-void FrameDamage::StepFull(int32_t width, int32_t height) {
-    lastScrollPos_ = scene_.ScrollPos;
-    scene_.CopyBackground();
+void FrameDamage::Compose() {
+    if (full_) {
+        scene_.CopyBackground();
+        scene_.AdvanceScroll();
+        scene_.DrawObjects();
+        return;
+    }
+    for (int32_t i = 0; i < rectCount_; ++i) ComposeRect(rects_[i]);
     scene_.AdvanceScroll();
-    scene_.DrawObjects();
+}
+
+// The whole frame reported, to be composed as FlightScene::Step does after its move.
+void FrameDamage::PlanFull(int32_t width, int32_t height) {
+    lastScrollPos_ = scene_.ScrollPos;
     RecordSprites(width, height);
     width_ = width;
     height_ = height;

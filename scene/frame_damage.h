@@ -16,12 +16,14 @@ namespace scene {
 // Step would have put there; the rest of WorkBitmap is left stale.
 //
 // A presenter uses it once per frame:
-//   damage.Step();
+//   damage.Plan();     // the objects move; Scroll() and Rects() are known
 //   if (damage.Scroll() > 0)
 //       move the window's rows 0 .. H - Scroll - 1 down by Scroll (XCopyArea of the window
-//       onto itself); the rows that leave at the bottom are dropped, those at the top are
-//       in Rects();
+//       onto itself, flushed, so the server scrolls while the frame is composed); the rows
+//       that leave at the bottom are dropped, those at the top are in Rects();
+//   damage.Compose();  // WorkBitmap gets the rectangles
 //   for each rect of damage.Rects(): send that rectangle of WorkBitmap to the same place.
+// Step() is Plan() and Compose() together.
 // Full() frames have no scroll and one rectangle, the whole screen. The first frame is full;
 // call RepaintAll() whenever the window's content cannot be trusted (an expose, a new size).
 // Nothing is allocated per frame.
@@ -33,6 +35,8 @@ public:
     explicit FrameDamage(FlightScene& scene) : scene_(scene) {}
 
     void Step();
+    void Plan();
+    void Compose();
     void RepaintAll() { repaintAll_ = true; }
 
     int32_t Scroll() const { return scroll_; }
@@ -43,7 +47,7 @@ private:
     // Room for the scrolled-in strip and two rectangles (before, now) per sprite.
     static constexpr int32_t kMaxCandidates = 1 + 2 * kMaxSprites;
 
-    void StepFull(int32_t width, int32_t height);
+    void PlanFull(int32_t width, int32_t height);
     void RecordSprites(int32_t width, int32_t height);
     void AddCandidate(const gfx::Rect& rect);
     void MergeCandidates();

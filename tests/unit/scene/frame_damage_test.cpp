@@ -297,5 +297,18 @@ TEST(FrameDamage, AScreenThatChangesSizeGetsWholeFrames) {
     EXPECT_EQ(damage.Rects()[0].Bottom, 300);
 }
 
+// A screen without a size leaves the scene without pictures: frames move the objects, compose
+// nothing and report nothing to send.
+TEST(FrameDamage, ASceneWithoutPicturesReportsNothing) {
+    settings::SaverSettings s = testing::AllOn();
+    FlightScene scene(s, MakeMemoryPlatform(0, 0, 1700000000), testing::SyntheticPictures());
+    EXPECT_THROW(scene.SetUp(), vz::Exception);
+    FrameDamage damage(scene);
+    for (int i = 0; i < 3; ++i) damage.Step();
+    EXPECT_TRUE(damage.Rects().empty());
+    EXPECT_EQ(damage.Scroll(), 0);
+    EXPECT_EQ(scene.BigPlane.Cell, 1);  // moved three times: 0, 1, 0, 1
+}
+
 }  // namespace
 }  // namespace scene

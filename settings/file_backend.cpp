@@ -45,27 +45,27 @@ void FileBackend::Load() {
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == ';') continue;
-        const std::string where = path_.string() + " line " + std::to_string(number);
+        const auto where = [&] { return path_.string() + " line " + std::to_string(number); };
         if (line[0] == '[') {
             if (line.size() < 3 || line.back() != ']') {
-                throw vz::Exception("bad section line in " + where);
+                throw vz::Exception("bad section line in " + where());
             }
             std::string name = line.substr(1, line.size() - 2);
             if (FindSection(name) != nullptr) {
-                throw vz::Exception("section " + name + " repeated in " + where);
+                throw vz::Exception("section " + name + " repeated in " + where());
             }
             AddSection(std::move(name));
             continue;
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) {
-            throw vz::Exception("expected Name=text in " + where);
+            throw vz::Exception("expected Name=text in " + where());
         }
-        if (sections_.empty()) throw vz::Exception("value before any [section] in " + where);
+        if (sections_.empty()) throw vz::Exception("value before any [section] in " + where());
         Section& section = sections_.back();
         std::string name = line.substr(0, equals);
         if (section.Find(name) != nullptr) {
-            throw vz::Exception("value " + name + " repeated in " + where);
+            throw vz::Exception("value " + name + " repeated in " + where());
         }
         section.Add(std::move(name), line.substr(equals + 1));
     }

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-apps imagemagick
-          fonts-ipafont-gothic locales python3 clang-14 libclang-rt-14-dev llvm-14)
+          fonts-ipafont-gothic locales python3 clang-format clang-14 libclang-rt-14-dev
+          llvm-14)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -226,9 +228,14 @@ class LongRows : public testing::TestWithParam<LongRowCase> {};
 TEST_P(LongRows, DropEveryPixelPastTheRow) {
     const LongRowCase& c = GetParam();
     BmpLayout layout{c.width, c.height, c.bitCount, c.compression, {}, kPalette, c.head};
-    layout.pixels.reserve(c.head.size() + c.repeated.size() * kLongRowRepeats + c.tail.size());
-    for (size_t i = 0; i < kLongRowRepeats; ++i) {
-        layout.pixels.insert(layout.pixels.end(), c.repeated.begin(), c.repeated.end());
+    // The repeats are laid down by doubling what is already there, so that even an unoptimised
+    // build makes the file in a few copies.
+    const size_t start = layout.pixels.size(), length = c.repeated.size() * kLongRowRepeats;
+    layout.pixels.resize(start + length);
+    std::copy(c.repeated.begin(), c.repeated.end(), layout.pixels.begin() + start);
+    for (size_t done = c.repeated.size(); done < length; done *= 2) {
+        const size_t more = std::min(done, length - done);
+        std::memcpy(&layout.pixels[start + done], &layout.pixels[start], more);
     }
     layout.pixels.insert(layout.pixels.end(), c.tail.begin(), c.tail.end());
     const Image image = DecodeBitmap(MakeBmp(layout), c.name);

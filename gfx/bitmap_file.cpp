@@ -1,5 +1,6 @@
 #include "gfx/bitmap_file.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -130,14 +131,18 @@ Color PaletteColor(const Header& header, uint32_t index) {
     return index < header.palette.size() ? header.palette[index] : 0;
 }
 
-// Row y of the file (in file order) is picture row FileRowToImage(y).
+// Row y of the file (in file order) is picture row ImageRow(y).
 int32_t ImageRow(const Header& header, int32_t fileRow) {
     return header.topDown ? fileRow : header.height - 1 - fileRow;
 }
 
+// Bytes of one uncompressed row, padded to 32 bits.
+size_t Stride(const Header& header) {
+    return ((static_cast<size_t>(header.width) * header.bitCount + 31) / 32) * 4;
+}
+
 void DecodeUncompressed(const Reader& in, const Header& header, Image& image) {
-    const size_t stride = ((static_cast<size_t>(header.width) * header.bitCount + 31) / 32) * 4;
-    in.Need(header.pixelOffset, stride * header.height);
+    const size_t stride = Stride(header);
     for (int32_t fileRow = 0; fileRow < header.height; ++fileRow) {
         const size_t row = header.pixelOffset + stride * fileRow;
         Color* out = &image.Pixels[static_cast<size_t>(ImageRow(header, fileRow)) * header.width];
@@ -168,16 +173,19 @@ void DecodeUncompressed(const Reader& in, const Header& header, Image& image) {
 }
 
 // Run-length coded rows (8 or 4 bits per pixel). Pixels the codes skip stay black; pixels
-// placed outside the picture are dropped.
+// placed outside the picture are dropped. The column stops at the row's end however many runs
+// and deltas follow, so no count in the file can carry it past the picture or make it wrap.
 void DecodeRunLength(const Reader& in, const Header& header, Image& image) {
     const bool four = header.compression == kRle4;
     int32_t x = 0, fileRow = 0;
-    auto put = [&](uint32_t index) {
-        if (x < header.width && fileRow < header.height) {
-            image.Pixels[static_cast<size_t>(ImageRow(header, fileRow)) * header.width + x] =
-                PaletteColor(header, index);
-        }
-        ++x;
+    // Places count pixels from x on, colour i being indexAt(i); those past the row are dropped.
+    auto place = [&](uint32_t count, auto indexAt) {
+        const uint32_t placed = std::min(count, static_cast<uint32_t>(header.width - x));
+        if (placed == 0) return;
+        Color* out =
+            &image.Pixels[static_cast<size_t>(ImageRow(header, fileRow)) * header.width + x];
+        for (uint32_t i = 0; i < placed; ++i) out[i] = PaletteColor(header, indexAt(i));
+        x += static_cast<int32_t>(placed);
     };
     size_t at = header.pixelOffset;
     while (fileRow < header.height) {
@@ -185,27 +193,36 @@ void DecodeRunLength(const Reader& in, const Header& header, Image& image) {
         const uint32_t count = in.U8(at), value = in.U8(at + 1);
         at += 2;
         if (count > 0) {
-            for (uint32_t i = 0; i < count; ++i)
-                put(four ? (i % 2 ? value & 15 : value >> 4) : value);
+            place(count,
+                  [&](uint32_t i) { return four ? (i % 2 ? value & 15 : value >> 4) : value; });
         } else if (value == 0) {
             x = 0;
             ++fileRow;
         } else if (value == 1) {
             return;
         } else if (value == 2) {
-            x += static_cast<int32_t>(in.U8(at));
+            x = std::min(x + static_cast<int32_t>(in.U8(at)), header.width);
             fileRow += static_cast<int32_t>(in.U8(at + 1));
             at += 2;
         } else {
             const size_t bytes = four ? (value + 1) / 2 : value;
             in.Need(at, bytes);
-            for (uint32_t i = 0; i < value; ++i) {
+            place(value, [&](uint32_t i) {
                 const uint32_t byte = in.U8(at + (four ? i / 2 : i));
-                put(four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
-            }
+                return four ? (i % 2 ? byte & 15 : byte >> 4) : byte;
+            });
             at += (bytes + 1) & ~size_t{1};  // absolute runs are padded to 16 bits
         }
     }
+}
+
+// Uncompressed pixels must all be in the file before the picture is allocated, so a short
+// file with a large header costs nothing. Run-length data may legitimately describe a large
+// picture in few bytes; there the size limit alone bounds the allocation.
+void CheckPixelsPresent(const Reader& in, const Header& header) {
+    if (header.pixelOffset >= in.Size()) in.Fail("is truncated");
+    if (header.compression == kRle8 || header.compression == kRle4) return;
+    in.Need(header.pixelOffset, Stride(header) * header.height);
 }
 
 }  // namespace
@@ -213,7 +230,7 @@ void DecodeRunLength(const Reader& in, const Header& header, Image& image) {
 Image DecodeBitmap(std::span<const uint8_t> bytes, const std::string& nameForErrors) {
     const Reader in(bytes, nameForErrors);
     const Header header = ReadHeader(in);
-    if (header.pixelOffset >= in.Size()) in.Fail("is truncated");
+    CheckPixelsPresent(in, header);
     Image image{header.width, header.height,
                 std::vector<Color>(static_cast<size_t>(header.width) * header.height, 0)};
     if (header.compression == kRle8 || header.compression == kRle4) {

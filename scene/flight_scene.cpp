@@ -76,18 +76,28 @@ void FlightScene::BuildBackground() {
     }
 }
 
-// Both bounds inclusive: when the screen is a multiple of the tile, one more column or row
-// is copied just outside the picture and clipped away.
+// The ground shows the tile at every multiple of its size. It is copied once; then the filled
+// strip is doubled across the screen and the filled band doubled down it, so a small tile
+// costs copies in proportion to the logarithm of the screen's size over the tile's, not to
+// their ratio.
 void FlightScene::TileBackground() {
     const int32_t w = ScreenWidth(), h = ScreenHeight();
     gfx::Canvas& tile = *Image1;
     const int32_t tw = tile.Width(), th = tile.Height();
     if (tw <= 0 || th <= 0) return;
-    BackBitmap->SetCopyMode(gfx::kSrcCopy);
-    for (int32_t x = 0; x <= w; x += tw) {
-        for (int32_t y = 0; y <= h; y += th) {
-            BackBitmap->CopyRect({x, y, x + tw, y + th}, tile, {0, 0, tw, th});
-        }
+    gfx::Canvas& back = *BackBitmap;
+    back.SetCopyMode(gfx::kSrcCopy);
+    back.CopyRect({0, 0, tw, th}, tile, {0, 0, tw, th});
+    const int32_t stripHeight = std::min(th, h);
+    for (int64_t filled = tw; filled < w; filled *= 2) {
+        const auto x = static_cast<int32_t>(filled);
+        const int32_t width = std::min(x, w - x);
+        back.CopyRect({x, 0, x + width, stripHeight}, back, {0, 0, width, stripHeight});
+    }
+    for (int64_t filled = th; filled < h; filled *= 2) {
+        const auto y = static_cast<int32_t>(filled);
+        const int32_t height = std::min(y, h - y);
+        back.CopyRect({0, y, w, y + height}, back, {0, 0, w, height});
     }
 }
 

@@ -1,6 +1,5 @@
 #include "settings/file_backend.h"
 
-#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -9,6 +8,31 @@
 #include "settings/value_name.h"
 
 namespace settings {
+namespace {
+
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// A name that would read back as another line, or as another name, cannot be stored.
+bool FileCanHoldSection(const std::string& name) { return !name.empty() && !HasLineBreak(name); }
+
+bool FileCanHoldValueName(const std::string& name) {
+    return !name.empty() && name[0] != '[' && name[0] != ';' && !HasLineBreak(name) &&
+           name.find('=') == std::string::npos;
+}
+
+}  // namespace
+
+FileBackend::Entry* FileBackend::Section::Find(const std::string& name) {
+    const auto found = Index.find(FoldName(name));
+    return found == Index.end() ? nullptr : &Entries[found->second];
+}
+
+void FileBackend::Section::Add(std::string name, std::string text) {
+    Index.emplace(FoldName(name), Entries.size());
+    Entries.push_back({std::move(name), std::move(text)});
+}
 
 FileBackend::FileBackend(std::filesystem::path path) : path_(std::move(path)) { Load(); }
 
@@ -21,29 +45,29 @@ void FileBackend::Load() {
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == ';') continue;
-        const std::string where = path_.string() + " line " + std::to_string(number);
+        const auto where = [&] { return path_.string() + " line " + std::to_string(number); };
         if (line[0] == '[') {
             if (line.size() < 3 || line.back() != ']') {
-                throw vz::Exception("bad section line in " + where);
+                throw vz::Exception("bad section line in " + where());
             }
             std::string name = line.substr(1, line.size() - 2);
             if (FindSection(name) != nullptr) {
-                throw vz::Exception("section " + name + " repeated in " + where);
+                throw vz::Exception("section " + name + " repeated in " + where());
             }
-            sections_.push_back({std::move(name), {}});
+            AddSection(std::move(name));
             continue;
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) {
-            throw vz::Exception("expected Name=text in " + where);
+            throw vz::Exception("expected Name=text in " + where());
         }
-        if (sections_.empty()) throw vz::Exception("value before any [section] in " + where);
-        std::vector<Entry>& entries = sections_.back().Entries;
+        if (sections_.empty()) throw vz::Exception("value before any [section] in " + where());
+        Section& section = sections_.back();
         std::string name = line.substr(0, equals);
-        auto same =
-            std::ranges::find_if(entries, [&](const Entry& e) { return SameName(e.Name, name); });
-        if (same != entries.end()) throw vz::Exception("value " + name + " repeated in " + where);
-        entries.push_back({std::move(name), line.substr(equals + 1)});
+        if (section.Find(name) != nullptr) {
+            throw vz::Exception("value " + name + " repeated in " + where());
+        }
+        section.Add(std::move(name), line.substr(equals + 1));
     }
 }
 
@@ -58,9 +82,14 @@ bool FileBackend::Save() const {
 }
 
 FileBackend::Section* FileBackend::FindSection(const std::string& name) {
-    auto found =
-        std::ranges::find_if(sections_, [&](const Section& s) { return SameName(s.Name, name); });
-    return found == sections_.end() ? nullptr : &*found;
+    const auto found = sectionIndex_.find(FoldName(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+FileBackend::Section& FileBackend::AddSection(std::string name) {
+    sectionIndex_.emplace(FoldName(name), sections_.size());
+    sections_.push_back({std::move(name), {}, {}});
+    return sections_.back();
 }
 
 // The file itself is the key: there is nothing to open or release.
@@ -69,31 +98,25 @@ bool FileBackend::OpenKey(const std::string&) { return true; }
 void FileBackend::CloseKey() {}
 
 StoredValue FileBackend::ReadValue(const std::string& section, const std::string& name) {
-    const Section* found = FindSection(section);
+    Section* found = FindSection(section);
     if (found == nullptr) return StoredValue::WithoutData(StoredValue::Status::NoSection);
-    for (const Entry& entry : found->Entries) {
-        if (SameName(entry.Name, name)) {
-            return StoredValue::Fetched(ValueType::Text, entry.Text);
-        }
-    }
-    return StoredValue::WithoutData(StoredValue::Status::NoValue);
+    const Entry* entry = found->Find(name);
+    if (entry == nullptr) return StoredValue::WithoutData(StoredValue::Status::NoValue);
+    return StoredValue::Fetched(ValueType::Text, entry->Text);
 }
 
 WriteStatus FileBackend::WriteText(const std::string& section, const std::string& name,
                                    const std::string& text) {
-    // A line break would end the value early and make the rest a line of its own.
-    if (text.find_first_of("\r\n") != std::string::npos) return WriteStatus::ValueNotSet;
+    // A line break would end the value early and make the rest a line of its own; a section
+    // or name the file cannot hold would make the whole file unreadable or read as another.
+    if (!FileCanHoldSection(section)) return WriteStatus::SectionNotCreated;
+    if (!FileCanHoldValueName(name) || HasLineBreak(text)) return WriteStatus::ValueNotSet;
     Section* found = FindSection(section);
-    if (found == nullptr) {
-        sections_.push_back({section, {}});
-        found = &sections_.back();
-    }
-    auto entry = std::ranges::find_if(found->Entries,
-                                      [&](const Entry& e) { return SameName(e.Name, name); });
-    if (entry == found->Entries.end()) {
-        found->Entries.push_back({name, text});
-    } else {
+    if (found == nullptr) found = &AddSection(section);
+    if (Entry* entry = found->Find(name)) {
         entry->Text = text;
+    } else {
+        found->Add(name, text);
     }
     return Save() ? WriteStatus::Written : WriteStatus::ValueNotSet;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "settings/store_backend.h"
@@ -21,7 +22,9 @@ namespace settings {
 // trimming, no quoting). Blank lines and lines beginning with ";" are ignored. Every value is
 // a text value; section and value names match without regard to case. A missing file is an
 // empty store; the file is written (whole) by each write. A malformed file throws
-// vz::Exception on construction, naming the file and the line.
+// vz::Exception on construction, naming the file and the line. A write the file could not
+// hold (a line break in a text or a name, an empty name, a value name with "=" or beginning
+// with "[" or ";") is refused and leaves the file as it was.
 class FileBackend : public StoreBackend {
 public:
     explicit FileBackend(std::filesystem::path path);
@@ -37,17 +40,24 @@ private:
         std::string Name;
         std::string Text;
     };
+    // Entries in file order, found by their folded names.
     struct Section {
         std::string Name;
         std::vector<Entry> Entries;
+        std::unordered_map<std::string, size_t> Index;
+
+        Entry* Find(const std::string& name);
+        void Add(std::string name, std::string text);
     };
 
     void Load();
     bool Save() const;
     Section* FindSection(const std::string& name);
+    Section& AddSection(std::string name);
 
     std::filesystem::path path_;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> sectionIndex_;  // by folded name
 };
 
 }  // namespace settings

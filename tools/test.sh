@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the layout check, the native unit tests and the Wine
-# tests in one CTest run, and the unit tests again under the sanitizers of the debug tree.
+# tests in one CTest run, the unit tests again under the sanitizers of the debug tree, and each
+# fuzz target for a short fixed time.
 # Works on a fresh Debian 12 machine: the set-up installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,9 @@ cmake --preset native
 cmake --build --preset native -j"$jobs"
 cmake --preset debug
 cmake --build --preset debug -j"$jobs"
+# The fuzz targets, built with clang's libFuzzer and sanitizers; each runs for a short fixed time.
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$jobs"
 
 # Every check runs even when one before it fails; the exit code is the first failure's.
 set +e
@@ -32,5 +36,7 @@ note "$layout"
 ctest --preset native -j"$jobs"
 note $?
 ctest --preset debug -j"$jobs"
+note $?
+ctest --preset fuzz -j"$jobs"
 note $?
 exit "$code"

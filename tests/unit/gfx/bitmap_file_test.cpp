@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -202,6 +204,66 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"zeroWidth", MakeBmp(Sized(0, 5)), "has no pixels"},
         ErrorCase{"twoBits", MakeBmp(Sized(1, 1, 2)), "unsupported"},
         ErrorCase{"jpegInside", MakeBmp(Sized(1, 1, 24, 4)), "unsupported"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs and deltas that carry the column far past the row's end. A column counted on without
+// bound wraps negative after 8,421,505 steps of 255 and then writes outside the picture (a few
+// steps more reach unmapped memory even on a 64-bit build); here every such pixel must be
+// dropped. Each file is about 17 MB, so they are built, not stored.
+struct LongRowCase {
+    const char* name;
+    int32_t width, height;
+    uint16_t bitCount;
+    uint32_t compression;
+    std::vector<uint8_t> head;      // once, at the start of the first row in the file
+    std::vector<uint8_t> repeated;  // kLongRowRepeats times after it
+    std::vector<uint8_t> tail;      // once, at the end
+    std::vector<Color> expected;    // top-down
+};
+
+constexpr size_t kLongRowRepeats = 8421600;
+
+class LongRows : public testing::TestWithParam<LongRowCase> {};
+
+TEST_P(LongRows, DropEveryPixelPastTheRow) {
+    const LongRowCase& c = GetParam();
+    BmpLayout layout{c.width, c.height, c.bitCount, c.compression, {}, kPalette, c.head};
+    // The repeats are laid down by doubling what is already there, so that even an unoptimised
+    // build makes the file in a few copies.
+    const size_t start = layout.pixels.size(), length = c.repeated.size() * kLongRowRepeats;
+    layout.pixels.resize(start + length);
+    std::copy(c.repeated.begin(), c.repeated.end(), layout.pixels.begin() + start);
+    for (size_t done = c.repeated.size(); done < length; done *= 2) {
+        const size_t more = std::min(done, length - done);
+        std::memcpy(&layout.pixels[start + done], &layout.pixels[start], more);
+    }
+    layout.pixels.insert(layout.pixels.end(), c.tail.begin(), c.tail.end());
+    const Image image = DecodeBitmap(MakeBmp(layout), c.name);
+    EXPECT_EQ(image.Width, c.width);
+    EXPECT_EQ(image.Height, c.height);
+    EXPECT_EQ(image.Pixels, c.expected);
+}
+
+const std::vector<uint8_t> kEnd{0, 1}, kDeltaRight{0, 2, 0xFF, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bitmaps, LongRows,
+    testing::Values(
+        LongRowCase{"rle8Runs", 1, 1, 8, 1, {}, {0xFF, 1}, kEnd, {kRed}},
+        LongRowCase{"rle8Deltas", 1, 1, 8, 1, {1, 2}, kDeltaRight, {0xFF, 1, 0, 1}, {kLime}},
+        LongRowCase{"rle4Runs", 1, 1, 4, 2, {}, {0xFF, 0x11}, kEnd, {kRed}},
+        LongRowCase{"rle4Deltas", 1, 1, 4, 2, {1, 0x20}, kDeltaRight, {0xFF, 0x11, 0, 1}, {kLime}},
+        // Bottom-up: the long first row in the file is the bottom one; the row after it is
+        // still placed where it belongs.
+        LongRowCase{"rle8NextRow",
+                    2,
+                    2,
+                    8,
+                    1,
+                    {},
+                    {0xFF, 1},
+                    {0, 0, 2, 2, 0, 1},
+                    {kLime, kLime, kRed, kRed}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapFile, MissingFileNamesThePath) {

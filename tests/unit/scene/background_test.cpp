@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/exception.h"
+#include "gfx/memory_canvas.h"
 #include "scene/flight_scene.h"
 #include "scene_test_support.h"
 
@@ -18,41 +22,71 @@ settings::SaverSettings TileOnly() {
     return s;
 }
 
+// A tile whose every pixel has its own colour, so a pixel from a wrong place shows.
+gfx::Image NumberedTile(int32_t width, int32_t height) {
+    gfx::Image tile{width, height, std::vector<gfx::Color>(static_cast<size_t>(width) * height)};
+    for (size_t i = 0; i < tile.Pixels.size(); ++i) tile.Pixels[i] = 0x00102030 + i * 7;
+    return tile;
+}
+
+// The ground as the straightforward tiling makes it: the tile copied at every multiple of its
+// size, column by column, both bounds inclusive.
+gfx::MemoryCanvas StraightforwardTiling(const gfx::Image& picture, int32_t w, int32_t h) {
+    gfx::MemoryCanvas ground(w, h), tile(picture);
+    const int32_t tw = picture.Width, th = picture.Height;
+    for (int32_t x = 0; x <= w; x += tw) {
+        for (int32_t y = 0; y <= h; y += th)
+            ground.CopyRect({x, y, x + tw, y + th}, tile, {0, 0, tw, th});
+    }
+    return ground;
+}
+
 struct TileCase {
-    int32_t width, height;
-    std::vector<int32_t> columns, rows;
+    int32_t screenWidth, screenHeight, tileWidth, tileHeight;
 };
 
 class Tiling : public ::testing::TestWithParam<TileCase> {};
 
-TEST_P(Tiling, CopiesColumnByColumnWithBothBoundsInclusive) {
+TEST_P(Tiling, GivesTheStraightforwardTilingsPixelsInLogarithmicallyManyCopies) {
     const TileCase& c = GetParam();
-    TestWorld world{c.width, c.height};
-    FlightScene scene(TileOnly(), world.Platform(), SyntheticPictures());
+    TestWorld world{c.screenWidth, c.screenHeight};
+    world.Files["tile.bmp"] = NumberedTile(c.tileWidth, c.tileHeight);
+    settings::SaverSettings s = TileOnly();
+    s.LBitmap = "tile.bmp";
+    FlightScene scene(s, world.Platform(), SyntheticPictures());
     scene.CreateBitmaps();
     scene.BuildBackground();
-    std::vector<RecordingCanvas::Copy> expected;
-    for (int32_t x : c.columns) {
-        for (int32_t y : c.rows) {
-            expected.push_back(
-                {{x, y, x + 200, y + 200}, scene.Image1.get(), {0, 0, 200, 200}, gfx::kSrcCopy});
-        }
-    }
-    const auto& copies = Recorded(*scene.BackBitmap).Copies;
-    ASSERT_EQ(copies.size(), expected.size());
-    for (size_t i = 0; i < copies.size(); ++i) {
-        EXPECT_EQ(copies[i].Dest.Left, expected[i].Dest.Left) << i;
-        EXPECT_EQ(copies[i].Dest.Top, expected[i].Dest.Top) << i;
-        EXPECT_EQ(copies[i].Dest.Right, expected[i].Dest.Right) << i;
-        EXPECT_EQ(copies[i].Source, expected[i].Source);
-        EXPECT_EQ(copies[i].Op, gfx::kSrcCopy);
-    }
+
+    const auto& ground = Recorded(*scene.BackBitmap);
+    const gfx::MemoryCanvas expected =
+        StraightforwardTiling(world.Files["tile.bmp"], c.screenWidth, c.screenHeight);
+    ASSERT_TRUE(std::ranges::equal(ground.Pixels().Pixels(), expected.Pixels()));
+
+    ASSERT_FALSE(ground.Copies.empty());
+    EXPECT_EQ(ground.Copies[0].Source, scene.Image1.get());
+    EXPECT_EQ(ground.Copies[0].Dest.Left, 0);
+    EXPECT_EQ(ground.Copies[0].Dest.Top, 0);
+    const auto doublings = [](int32_t screen, int32_t tile) {
+        return screen > tile ? std::ceil(std::log2(static_cast<double>(screen) / tile)) : 0.0;
+    };
+    EXPECT_LE(ground.Copies.size(),
+              1 + doublings(c.screenWidth, c.tileWidth) + doublings(c.screenHeight, c.tileHeight));
+    for (const auto& copy : ground.Copies) EXPECT_EQ(copy.Op, gfx::kSrcCopy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BuiltInTile, Tiling,
-    ::testing::Values(TileCase{1024, 768, {0, 200, 400, 600, 800, 1000}, {0, 200, 400, 600}},
-                      TileCase{800, 600, {0, 200, 400, 600, 800}, {0, 200, 400, 600}}));
+    Tiles, Tiling,
+    ::testing::Values(TileCase{1024, 768, 200, 200},  // the built-in tile's size
+                      TileCase{800, 600, 200, 200},   // a screen that is a multiple of it
+                      TileCase{1024, 768, 256, 256}, TileCase{640, 480, 1, 1},
+                      TileCase{640, 480, 1, 37}, TileCase{640, 480, 29, 1},
+                      TileCase{1023, 767, 7, 5}, TileCase{3840, 2160, 13, 11},
+                      TileCase{300, 200, 301, 450}, TileCase{1, 1, 1, 1}, TileCase{37, 23, 36, 24}),
+    [](const auto& info) {
+        const TileCase& c = info.param;
+        return "screen" + std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
+               "tile" + std::to_string(c.tileWidth) + "x" + std::to_string(c.tileHeight);
+    });
 
 TEST(BuildBackground, TheFirstKindSwitchedOnDecides) {
     struct Case {
@@ -91,10 +125,10 @@ TEST(BuildBackground, AReplacedTileSetsTheStepAndAFailedOneLeavesWhite) {
     FlightScene scene(s, world.Platform(), SyntheticPictures());
     scene.CreateBitmaps();
     scene.BuildBackground();
-    const auto& copies = Recorded(*scene.BackBitmap).Copies;
-    ASSERT_EQ(copies.size(), 6u);  // x 0, 300; y 0, 120, 240
-    EXPECT_EQ(copies[5].Dest.Left, 300);
-    EXPECT_EQ(copies[5].Dest.Top, 240);
+    const auto& ground = Recorded(*scene.BackBitmap).Pixels();
+    EXPECT_EQ(scene.Image1->Width(), 300);
+    EXPECT_EQ(scene.Image1->Height(), 120);
+    for (gfx::Color c : ground.Pixels()) ASSERT_EQ(c, 0x00010203u);
 
     s.LBitmap = "gone.bmp";
     FlightScene failed(s, world.Platform(), SyntheticPictures());

@@ -102,5 +102,89 @@ TEST_F(FileBackendTest, MalformedFilesNameTheLine) {
     }
 }
 
+TEST_F(FileBackendTest, WritesTheFileCouldNotHoldAreRefusedAndLeaveItAsItWas) {
+    // Each would have written a file that reads back as something else or not at all.
+    const struct {
+        const char* section;
+        const char* name;
+        const char* text;
+        WriteStatus status;
+    } cases[] = {
+        {"VedadaZeraz]\n[x", "PNum", "1", WriteStatus::SectionNotCreated},
+        {"", "PNum", "1", WriteStatus::SectionNotCreated},
+        {"Vedada\rZeraz", "PNum", "1", WriteStatus::SectionNotCreated},
+        {"VedadaZeraz", "P=Num", "1", WriteStatus::ValueNotSet},
+        {"VedadaZeraz", "", "1", WriteStatus::ValueNotSet},
+        {"VedadaZeraz", "[PNum]", "1", WriteStatus::ValueNotSet},
+        {"VedadaZeraz", ";PNum", "1", WriteStatus::ValueNotSet},
+        {"VedadaZeraz", "PNum\nKNum", "1", WriteStatus::ValueNotSet},
+        {"VedadaZeraz", "PNum", "1\r", WriteStatus::ValueNotSet},
+    };
+    const std::string before = "[VedadaZeraz]\nPNum=20\n";
+    for (const auto& c : cases) {
+        WriteFile(before);
+        FileBackend backend(path);
+        EXPECT_EQ(backend.WriteText(c.section, c.name, c.text), c.status) << c.name;
+        EXPECT_EQ(ReadFile(), before) << c.section << " " << c.name;
+        // Nor does the backend itself hold it: it reads as the unchanged file does.
+        FileBackend unchanged(path);
+        const StoredValue held = backend.ReadValue(c.section, c.name);
+        const StoredValue stored = unchanged.ReadValue(c.section, c.name);
+        EXPECT_EQ(held.State, stored.State) << c.section << " " << c.name;
+        EXPECT_EQ(held.Data, stored.Data) << c.section << " " << c.name;
+    }
+    // Names that only look odd are held: "=" and "[" inside, ";" after the first character.
+    FileBackend backend(path);
+    EXPECT_EQ(backend.WriteText("a=b[c]", "x[;]", "=;["), WriteStatus::Written);
+    FileBackend reread(path);
+    EXPECT_EQ(reread.ReadValue("A=B[C]", "X[;]").Data, "=;[");
+}
+
+// A large file: 80,000 values in one section, then 20,000 sections of one value, read back by
+// names in another case. Loading costs time in proportion to the file (a fraction of a second
+// here, where a search of every earlier name took over a minute).
+TEST_F(FileBackendTest, LargeFilesLoadWithEveryValueFoundAndRepeatsStillRefused) {
+    constexpr int kValues = 80000, kSections = 20000;
+    std::string content = "[VedadaZeraz]\n";
+    for (int v = 0; v < kValues; ++v) {
+        content += "Value" + std::to_string(v) + "=" + std::to_string(v) + "\n";
+    }
+    for (int s = 0; s < kSections; ++s) {
+        content += "[Section" + std::to_string(s) + "]\nV=" + std::to_string(s) + "\n";
+    }
+    WriteFile(content);
+    FileBackend backend(path);
+    for (int v : {0, 1, 41234, kValues - 1}) {
+        const StoredValue value = backend.ReadValue("vedadazeraz", "VALUE" + std::to_string(v));
+        EXPECT_EQ(value.State, StoredValue::Status::Found);
+        EXPECT_EQ(value.Data, std::to_string(v));
+    }
+    for (int s : {0, 777, kSections - 1}) {
+        const StoredValue value = backend.ReadValue("SECTION" + std::to_string(s), "v");
+        EXPECT_EQ(value.State, StoredValue::Status::Found);
+        EXPECT_EQ(value.Data, std::to_string(s));
+    }
+    EXPECT_EQ(backend.ReadValue("VedadaZeraz", "Value" + std::to_string(kValues)).State,
+              StoredValue::Status::NoValue);
+    EXPECT_EQ(backend.ReadValue("Section" + std::to_string(kSections), "V").State,
+              StoredValue::Status::NoSection);
+
+    // A repeat is still refused, in any case, naming its line: a value of the big section
+    // repeated at its end, a section repeated at the end of the file.
+    const std::string values = content.substr(0, content.find("[Section0]"));
+    const int valueLines = 1 + kValues, allLines = valueLines + 2 * kSections;
+    for (const auto& [file, line] : {std::pair{values + "VALUE3=x\n", valueLines + 1},
+                                     std::pair{content + "[SECTION7]\n", allLines + 1}}) {
+        WriteFile(file);
+        try {
+            FileBackend repeated(path);
+            ADD_FAILURE() << "accepted a repeat at line " << line;
+        } catch (const vz::Exception& error) {
+            EXPECT_NE(error.Message().find("line " + std::to_string(line)), std::string::npos)
+                << error.Message();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace settings

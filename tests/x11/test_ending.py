@@ -2,7 +2,6 @@
 window destroyed under it. Each ends with exit code 0, no core, at most one line on stderr and
 no shared-memory segment left behind."""
 
-import errno
 import os
 import signal
 import sys
@@ -51,30 +50,26 @@ class EndingTest(X11TestCase):
                 self.assert_ended_cleanly(program)
 
     def test_sigterm_during_set_up_ends_it_while_the_set_up_still_waits(self):
-        # The tile is read while the ground is built, the first step of the set-up. A named pipe
-        # holds the program there for as long as the test keeps the pipe's other end open.
+        # The tile is read while the ground is built, the first step of the set-up. Opening a
+        # named pipe that nobody writes holds the program there for as long as the test likes.
         xvfb = self.own(Xvfb(directory=self.directory))
         pipe = os.path.join(self.directory, "tile.bmp")
         os.mkfifo(pipe)
         before = xvfb.screenshot(os.path.join(self.directory, "before.png"))
         program = self.start(xvfb, ["--root"], ["--background", "picture", "--picture", pipe])
 
-        def reader_waiting():
+        def waiting_on_the_pipe():
             try:
-                return os.open(pipe, os.O_WRONLY | os.O_NONBLOCK)
-            except OSError as error:
-                if error.errno != errno.ENXIO:
-                    raise
-                return None
-        writer = wait_until(reader_waiting, 30, "the program to open the tile")
-        try:
-            program.proc.send_signal(signal.SIGTERM)
-            began = time.monotonic()
-            wait_until(lambda: not alive(program.pid), 5, "the program to end")
-            self.assertLess(time.monotonic() - began, 1.0)
-            self.assert_ended_cleanly(program)
-        finally:
-            os.close(writer)
+                with open("/proc/%d/wchan" % program.pid) as f:
+                    return f.read().strip() == "wait_for_partner"
+            except OSError:
+                return False
+        wait_until(waiting_on_the_pipe, 30, "the program to wait on the tile's pipe")
+        program.proc.send_signal(signal.SIGTERM)
+        began = time.monotonic()
+        wait_until(lambda: not alive(program.pid), 5, "the program to end")
+        self.assertLess(time.monotonic() - began, 1.0)
+        self.assert_ended_cleanly(program)
         shot = xvfb.screenshot(os.path.join(self.directory, "after.png"))
         self.assertTrue(x11bench.same_pictures(before, shot), "a frame came before the set-up")
 

@@ -13,13 +13,13 @@ set(CPACK_PACKAGE_NAME vedadazeraz)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Vedadazeraz developers <vedadazeraz@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "flight scene screen saver for XScreenSaver")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Small propeller planes, clouds and one big plane fly over a scrolling landscape of trees,\n"
-    "with an optional MIDI tune. A display program for XScreenSaver.")
+set(CPACK_PACKAGE_DESCRIPTION "Small propeller planes, clouds and one big plane fly over a \
+scrolling landscape of trees, with an optional MIDI tune. A display program for XScreenSaver.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libx11-6, libxext6, libfluidsynth3, libasound2, libglib2.0-0, libpng16-16, timgm6mb-soundfont | fluid-soundfont-gm")
+# The libraries the program links, from dpkg-shlibdeps; the SoundFont it plays with besides.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver")
 include(CPack)

@@ -298,7 +298,9 @@ int Program::Run() {
         if (frameDue && now >= nextFrame) {
             const int32_t scrollBefore = flight.ScrollPos;
             if (presenter.WantsWholeFrame()) damage.RepaintAll();
-            damage.Step();
+            damage.Plan();
+            presenter.Scroll(damage);
+            damage.Compose();
             presenter.Present(damage);
             ++frames;
             exposed_ = false;

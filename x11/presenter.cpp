@@ -61,16 +61,23 @@ void Presenter::Present() {
     XSync(display_, False);
 }
 
+void Presenter::Scroll(const scene::FrameDamage& damage) {
+    const int32_t scroll = damage.Scroll();
+    if (damage.Full() || WantsWholeFrame() || scroll <= 0 || scroll >= frame_.Height()) return;
+    XCopyArea(display_, window_, window_, gc_, 0, 0, frame_.Width(), frame_.Height() - scroll, 0,
+              scroll);
+    XFlush(display_);
+    scrolled_ = true;
+}
+
 void Presenter::Present(const scene::FrameDamage& damage) {
     if (damage.Full() || WantsWholeFrame()) {
+        scrolled_ = false;
         Present();
         return;
     }
-    const int32_t scroll = damage.Scroll();
-    if (scroll > 0 && scroll < frame_.Height()) {
-        XCopyArea(display_, window_, window_, gc_, 0, 0, frame_.Width(), frame_.Height() - scroll,
-                  0, scroll);
-    }
+    if (!scrolled_) Scroll(damage);
+    scrolled_ = false;
     for (const gfx::Rect& rect : damage.Rects()) Put(frame_, rect);
     XSync(display_, False);
 }

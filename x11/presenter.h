@@ -23,8 +23,11 @@ namespace x11 {
 // only the damaged rectangles are sent. The whole frame goes after an expose, a new size, on the
 // first frame, and always when shrinking; WantsWholeFrame says so before the frame is composed:
 //   if (presenter.WantsWholeFrame()) damage.RepaintAll();
-//   damage.Step();
+//   damage.Plan();
+//   presenter.Scroll(damage);  // the server scrolls while the frame is composed
+//   damage.Compose();
 //   presenter.Present(damage);
+// (damage.Step() and Present alone do the same without the overlap.)
 class Presenter {
 public:
     Presenter(Display* display, Window window, const VisualFormat& format, int32_t sceneWidth,
@@ -43,8 +46,11 @@ public:
     void Invalidate() { wantsWhole_ = true; }
     bool WantsWholeFrame() const;
 
-    // Puts the frame (its damaged parts when the damage allows) and waits until the server has
-    // taken it, so the next frame may be drawn at once.
+    // Sends the scroll of a planned frame, so that the server moves the window's rows while the
+    // frame is composed.
+    void Scroll(const scene::FrameDamage& damage);
+    // Puts the frame (the scroll, unless already sent, and the damaged parts when the damage
+    // allows) and waits until the server has taken it, so the next frame may be drawn at once.
     void Present(const scene::FrameDamage& damage);
     // Puts the whole frame as it is now.
     void Present();
@@ -65,6 +71,7 @@ private:
     std::optional<AreaAverage> shrink_;
     bool tryShared_;
     bool wantsWhole_ = true;
+    bool scrolled_ = false;  // this frame's scroll has been sent
 };
 
 }  // namespace x11

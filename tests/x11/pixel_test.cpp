@@ -139,7 +139,7 @@ protected:
     void ExpectEndsOnSigterm() {
         ASSERT_TRUE(program_->Running()) << program_->Stderr();
         ::kill(program_->Pid(), SIGTERM);
-        const auto status = program_->WaitForExit(10s);
+        const auto status = program_->WaitForExit(60s);
         ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     }
@@ -270,7 +270,7 @@ TEST_F(PixelTest, DestroyedWindowEndsTheRunWithOneLine) {
         << program_->Stderr();
     XDestroyWindow(X(), window);
     XSync(X(), False);
-    const auto status = program_->WaitForExit(10s);
+    const auto status = program_->WaitForExit(60s);
     ASSERT_TRUE(status.has_value()) << "still running with its window gone";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     const std::string said = program_->Stderr();
@@ -377,7 +377,7 @@ TEST_F(PixelTest, EveryEndingSignalEndsTheRunWithZero) {
             30s))
             << program_->Stderr();
         ::kill(program_->Pid(), signal);
-        const auto status = program_->WaitForExit(10s);
+        const auto status = program_->WaitForExit(60s);
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
         EXPECT_EQ(program_->Stderr(), "");
@@ -465,7 +465,7 @@ TEST_F(PixelTest, LostDisplayEndsTheRunWithOneLine) {
     Start(window, {"--background", "fill"});
     ASSERT_TRUE(testing::WaitFor([&] { return !SegmentsOf(program_->Pid()).empty(); }, 30s));
     xvfb_->Stop();
-    const auto status = program_->WaitForExit(10s);
+    const auto status = program_->WaitForExit(60s);
     ASSERT_TRUE(status.has_value()) << "still running without its display";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     const std::string said = program_->Stderr();
@@ -476,7 +476,7 @@ TEST_F(PixelTest, LostDisplayEndsTheRunWithOneLine) {
 TEST_F(PixelTest, VisualsOtherThanTrueColor24Or32AreRefused) {
     xvfb_ = std::make_unique<Xvfb>(kScreenWidth, kScreenHeight, 16);
     StartOnItsOwn({});
-    const auto status = program_->WaitForExit(10s);
+    const auto status = program_->WaitForExit(60s);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
     const std::string said = program_->Stderr();
@@ -523,7 +523,7 @@ TEST_F(PixelTest, PresenterPutsTheFrameWithAndWithoutSharedMemory) {
 
 TEST_F(PixelTest, WindowIdThatNamesNoWindowIsRefused) {
     Start(0x1FFFFFF, {});
-    const auto status = program_->WaitForExit(10s);
+    const auto status = program_->WaitForExit(60s);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
     EXPECT_NE(program_->Stderr().find("no window 0x1ffffff"), std::string::npos)

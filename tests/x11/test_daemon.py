@@ -7,7 +7,7 @@ import sys
 import time
 
 import x11bench
-from x11bench import Daemon, X11TestCase, Xvfb, alive, shm_segments, wait_until
+from x11bench import Daemon, TestWindow, X11TestCase, Xvfb, alive, shm_segments, wait_until
 
 FILL = (0x12, 0x56, 0x9A)
 ARGUMENTS = ["--root", "--background", "fill", "--fill-color", "#12569A", "--seed", "7"]
@@ -15,8 +15,11 @@ ARGUMENTS = ["--root", "--background", "fill", "--fill-color", "#12569A", "--see
 
 class DaemonTest(X11TestCase):
 
-    def start_daemon(self, arguments=ARGUMENTS, settings=None):
+    def start_daemon(self, arguments=ARGUMENTS, settings=None, desktop=None):
         self.xvfb = self.own(Xvfb(directory=self.directory))
+        if desktop is not None:
+            self.own(TestWindow(self.xvfb.display, self.xvfb.width, self.xvfb.height,
+                                background=desktop))
         self.daemon = self.own(Daemon(self.xvfb, arguments, self.directory, settings))
         self.daemon.command("-activate")
         pid = wait_until(self.daemon.program_pid, 30, "the daemon to start the program")
@@ -48,6 +51,18 @@ class DaemonTest(X11TestCase):
         self.assertEqual(code, 0, self.daemon.program_stderr())
         self.assertEqual(self.daemon.program_stderr(), "")
         wait_until(lambda: not shm_segments(pid), 10, "segments %s to go" % segments)
+
+    def test_the_desktop_background_is_the_daemons_screenshot_of_the_desktop(self):
+        # The desktop is one colour before the daemon blanks it; the scene's ground shows it.
+        pid = self.start_daemon(["--root", "--background", "desktop", "--seed", "7"],
+                                desktop=0x336699)
+
+        def desktop_shown():
+            histogram = x11bench.colour_histogram(self.screen("desktop"))
+            return histogram.get((0x33, 0x66, 0x99), 0) > self.xvfb.width * self.xvfb.height // 2
+        wait_until(desktop_shown, 30, "the desktop as the ground")
+        self.assertTrue(alive(pid))
+        self.assertEqual(self.daemon.program_stderr(), "")
 
 
 if __name__ == "__main__":

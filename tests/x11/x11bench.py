@@ -9,8 +9,9 @@ Environment given by CTest: VZ_X11_PROGRAM (the built program), VZ_SOURCE_DIR. O
 unset) a machine without Xvfb or XScreenSaver skips these tests; in CI it fails them.
 """
 
+import ctypes
+import ctypes.util
 import os
-import pwd
 import re
 import shutil
 import signal
@@ -23,8 +24,8 @@ import unittest
 SKIP_CODE = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 NOBODY = 65534  # the daemon will not run display programs as root
-TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "ipcs", "import",
-         "convert", "xwininfo"]
+TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "unshare", "ipcs", "import",
+         "convert", "compare", "cpack", "dpkg-deb"]
 
 
 def in_ci():
@@ -55,6 +56,13 @@ def wait_until(predicate, timeout=20, what="condition", interval=0.02):
         time.sleep(interval)
 
 
+def one_note_midi():
+    """A standard MIDI file of one piano note, half a second long."""
+    track = bytes([0, 0xC0, 0, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0])
+    return (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") +
+            (96).to_bytes(2, "big") + b"MTrk" + len(track).to_bytes(4, "big") + track)
+
+
 # ----------------------------------------------------------------------------- processes
 
 def alive(pid):
@@ -64,18 +72,6 @@ def alive(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except (OSError, IndexError):
         return False
-
-
-def catches(pid, signum):
-    """True once the process has installed a handler for signum (its SigCgt mask)."""
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("SigCgt:"):
-                    return bool(int(line.split()[1], 16) >> (signum - 1) & 1)
-    except OSError:
-        pass
-    return False
 
 
 def shm_segments(cpid):
@@ -92,13 +88,12 @@ def shm_segments(cpid):
 class Process:
     """A started program: its output collected in files, stopped by pid if still running."""
 
-    def __init__(self, args, env, directory, name="program", user=None):
+    def __init__(self, args, env, directory, name="program"):
         self.out_path = os.path.join(directory, name + ".out")
         self.err_path = os.path.join(directory, name + ".err")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                         stderr=err, start_new_session=True,
-                                         user=user, group=user, extra_groups=[] if user else None)
+            self.proc = subprocess.Popen(args, env=env, cwd=directory, stdin=subprocess.DEVNULL,
+                                         stdout=out, stderr=err, start_new_session=True)
         self.pid = self.proc.pid
 
     def wait(self, timeout=30):
@@ -153,6 +148,50 @@ class Xvfb:
             self.proc.wait(timeout=30)
 
 
+class TestWindow:
+    """A plain window of the test's own on a display, made and destroyed through Xlib; its
+    background a pixel value (0xRRGGBB on the 24-bit displays of these tests)."""
+
+    _xlib = None
+
+    def __init__(self, display, width, height, x=0, y=0, background=0):
+        if TestWindow._xlib is None:
+            xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+            xlib.XOpenDisplay.restype = ctypes.c_void_p
+            xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+            xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+            xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [
+                ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+            for name in ("XMapWindow", "XDestroyWindow"):
+                getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            for name in ("XSync",):
+                getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_int]
+            xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            TestWindow._xlib = xlib
+        self._x = TestWindow._xlib
+        self._display = self._x.XOpenDisplay(display.encode())
+        if not self._display:
+            raise AssertionError("cannot open display %s" % display)
+        self.id = self._x.XCreateSimpleWindow(self._display, self._x.XDefaultRootWindow(
+            self._display), x, y, width, height, 0, 0, background)
+        self._x.XMapWindow(self._display, self.id)
+        self._x.XSync(self._display, 0)
+
+    def destroy(self):
+        if self.id:
+            self._x.XDestroyWindow(self._display, self.id)
+            self._x.XSync(self._display, 0)
+            self.id = 0
+
+    def stop(self):
+        if self._display:
+            self.destroy()
+            self._x.XCloseDisplay(self._display)
+            self._display = None
+
+
 def colour_histogram(path):
     """{(r, g, b): count} of a picture, via ImageMagick's histogram."""
     out = subprocess.run(["convert", path, "-depth", "8", "-format", "%c", "histogram:info:-"],
@@ -174,22 +213,16 @@ def same_pictures(a, b):
 
 # ----------------------------------------------------------------------------- the daemon
 
-WRAPPER = """#!/bin/sh
-# Runs the program as XScreenSaver would, and records its pid and how it ended: the daemon
-# signals this script, which passes the signal on.
-dir=$(dirname "$0")
-"$@" 2>"$dir/program.err" &
-child=$!
-echo "$child" > "$dir/program.pid.tmp" && mv "$dir/program.pid.tmp" "$dir/program.pid"
-trap 'kill -TERM $child' TERM
-trap 'kill -INT $child' INT
-trap 'kill -HUP $child' HUP
-wait $child
-code=$?
-# A trapped signal ends the first wait early; the second one returns the child's own status.
-if kill -0 $child 2>/dev/null; then wait $child; code=$?; fi
-echo "$code" > "$dir/program.exit.tmp" && mv "$dir/program.exit.tmp" "$dir/program.exit"
-"""
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def _become_subreaper():
+    """Orphans below this process come to it instead of to init. The daemon's helper that runs
+    the program exits right after it signals it; the program, or what is left of it, then
+    comes here, where its exit code can be read without anything between it and the daemon."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
 
 
 def _make_reachable(directory):
@@ -204,6 +237,19 @@ def _make_reachable(directory):
         path = os.path.dirname(path)
 
 
+def _reap_orphans():
+    """Reap the daemon's processes that ended after coming to this process (uid 65534's)."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if fields[0] == "Z" and int(fields[1]) == os.getpid() and \
+                    os.stat("/proc/%s" % entry).st_uid == NOBODY:
+                os.waitpid(int(entry), os.WNOHANG)
+        except (OSError, ValueError, IndexError):
+            continue
+
+
 class Daemon:
     """XScreenSaver 6 as uid 65534 in a temporary home, running one program at once without
     fading or locking, on the given Xvfb."""
@@ -215,14 +261,11 @@ class Daemon:
         # The build tree may not be readable by that uid: the program runs from the home.
         self.program = os.path.join(self.home, "vedadazeraz")
         shutil.copy(program(), self.program)
-        wrapper = os.path.join(self.home, "record-exit")
-        with open(wrapper, "w") as f:
-            f.write(WRAPPER)
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
                     "splash: False\ntimeout: 0:30:00\ncycle: 0:30:00\n"
-                    "programs: \\\n  \"Vedadazeraz\" %s %s %s \\n\\\n"
-                    % (wrapper, self.program, " ".join(arguments)))
+                    "programs: \\\n  \"Vedadazeraz\" %s %s \\n\\\n"
+                    % (self.program, " ".join(arguments)))
         if settings is not None:
             os.makedirs(os.path.join(self.home, ".config", "vedadazeraz"))
             with open(os.path.join(self.home, ".config", "vedadazeraz", "settings.ini"),
@@ -231,13 +274,18 @@ class Daemon:
         for root, dirs, files in os.walk(self.home):
             for name in dirs + files + [""]:
                 os.chown(os.path.join(root, name), NOBODY, NOBODY)
-        for path in (wrapper, self.program):
-            os.chmod(path, 0o755)
+        os.chmod(self.program, 0o755)
+        self._pid = None
+        self._exit = None
+        _become_subreaper()
         _make_reachable(directory)
         self.proc = Process(self._as_nobody(["xscreensaver", "--no-splash", "--verbose"]),
                             self._env(), directory, "daemon")
-        wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
-                   "the XScreenSaver daemon to answer")
+        try:
+            wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
+                       "the XScreenSaver daemon to answer")
+        except AssertionError as error:
+            raise AssertionError("%s; its log:\n%s" % (error, self.log()[-3000:])) from None
 
     def _env(self):
         return {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin",
@@ -251,32 +299,53 @@ class Daemon:
         return subprocess.run(self._as_nobody(["xscreensaver-command"] + list(args)),
                               capture_output=True, text=True, check=check, timeout=60)
 
-    def _record(self, name):
-        try:
-            with open(os.path.join(self.home, name)) as f:
-                return f.read().strip()
-        except FileNotFoundError:
-            return None
-
     def program_pid(self):
-        value = self._record("program.pid")
-        return int(value) if value else None
+        """The pid of the running program, found by its file (a copy of this daemon's own)."""
+        if self._pid is None:
+            for entry in os.listdir("/proc"):
+                try:
+                    if entry.isdigit() and os.readlink("/proc/%s/exe" % entry) == self.program:
+                        self._pid = int(entry)
+                except OSError:
+                    continue
+        return self._pid
 
     def program_exit(self):
-        value = self._record("program.exit")
-        return int(value) if value is not None and value != "" else None
+        """The program's exit code once it has ended and come to this process; else None."""
+        if self._exit is None and self._pid is not None:
+            try:
+                pid, status = os.waitpid(self._pid, os.WNOHANG)
+            except ChildProcessError:
+                return None  # still the daemon's
+            if pid == self._pid:
+                self._exit = os.waitstatus_to_exitcode(status)
+        return self._exit
 
     def program_stderr(self):
-        return self._record("program.err") or ""
+        """What the program said: the daemon hands it its own stderr."""
+        return "".join(line for line in self.log().splitlines(keepends=True)
+                       if line.startswith("vedadazeraz:"))
 
     def log(self):
         return self.proc.stderr()
 
     def stop(self):
+        # Ended as its own signal handling likes, it takes its helper process with it.
+        if self.proc.proc.poll() is None:
+            self.proc.proc.terminate()
+            try:
+                self.proc.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
         self.proc.stop()
-        pid = self.program_pid()
-        if pid and alive(pid):
-            os.kill(pid, signal.SIGKILL)
+        if self._pid is not None and alive(self._pid):
+            os.kill(self._pid, signal.SIGKILL)
+        if self._pid is not None:
+            try:
+                wait_until(lambda: self.program_exit() is not None, 30, "the program's end")
+            except AssertionError:
+                pass  # still the daemon helper's child: it goes with it
+        _reap_orphans()
 
 
 # ----------------------------------------------------------------------------- test case

@@ -1,10 +1,10 @@
 // One whole native frame — the frame step and its presentation to a window on a private Xvfb,
 // finished with XSync — at full-HD and 4K with every object shown, against memcpy of two whole
 // frames measured in the same run. Three ways are timed: the straightforward one (the whole
-// frame composed and put), the program's incremental one (FrameDamage: the server scrolls the
-// window, only the damaged rectangles are composed and put), and that one with the scroll sent
-// before the frame is composed. After each run the window is read back and compared with the
-// frame a twin scene composes, so a fast but wrong way cannot pass.
+// frame composed and put), the incremental one (FrameDamage: the server scrolls the window,
+// only the damaged rectangles are composed and put), and the program's: that one with the
+// scroll sent before the frame is composed. After each run the window is read back and compared
+// with the frame a twin scene composes, so a fast but wrong way cannot pass.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,6 @@
 #include "scene/memory_platform.h"
 #include "scene/scene_setup.h"
 #include "x11/presenter.h"
-#include "x11/shared_image.h"
 #include "x11/visual_format.h"
 #include "x11/x11_platform.h"
 #include "xvfb_bench.h"
@@ -101,8 +100,8 @@ void WholeFramePut(benchmark::State& state) {
     f.Check(state, state.iterations());
 }
 
-// The program's way: the frame step composes only what changed, the presenter has the server
-// scroll the window and sends the damaged rectangles.
+// The frame step composes only what changed; the presenter has the server scroll the window
+// and sends the damaged rectangles, both after the frame is composed.
 void IncrementalFrame(benchmark::State& state) {
     Fixture f(state);
     x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
@@ -116,31 +115,20 @@ void IncrementalFrame(benchmark::State& state) {
     f.Check(state, state.iterations());
 }
 
-// As IncrementalFrame, with the scroll sent before the frame is composed, so that the server
-// scrolls while the program composes.
+// The program's way: as IncrementalFrame, with the scroll sent before the frame is composed,
+// so that the server scrolls while the program composes.
 void IncrementalFrameOverlapped(benchmark::State& state) {
     Fixture f(state);
-    x11::SharedImage image(f.Display, f.Format, f.Width, f.Height);
-    f.Scene.WorkBitmap =
-        std::make_unique<gfx::MemoryCanvas>(f.Width, f.Height, image.Pixels(), f.Format.Order);
-    XGCValues values{};
-    values.graphics_exposures = False;
-    GC gc = XCreateGC(f.Display, f.Window, GCGraphicsExposures, &values);
+    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
+    f.Scene.WorkBitmap = presenter.MakeFrameCanvas();
     scene::FrameDamage damage(f.Scene);
     for (auto _ : state) {
+        if (presenter.WantsWholeFrame()) damage.RepaintAll();
         damage.Plan();
-        if (const int32_t rows = damage.Scroll(); rows > 0) {
-            XCopyArea(f.Display, f.Window, f.Window, gc, 0, 0, f.Width, f.Height - rows, 0, rows);
-            XFlush(f.Display);
-        }
+        presenter.Scroll(damage);
         damage.Compose();
-        for (const gfx::Rect& r : damage.Rects()) {
-            image.Put(f.Window, gc, r.Left, r.Top, r.Left, r.Top, r.Right - r.Left,
-                      r.Bottom - r.Top);
-        }
-        XSync(f.Display, False);
+        presenter.Present(damage);
     }
-    XFreeGC(f.Display, gc);
     f.Check(state, state.iterations());
 }
 

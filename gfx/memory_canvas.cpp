@@ -1,10 +1,10 @@
 #include "gfx/memory_canvas.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/exception.h"
 #include "gfx/copy_clip.h"
+#include "gfx/raster_row.h"
 
 namespace gfx {
 namespace {
@@ -14,30 +14,6 @@ constexpr Color kColorBits = 0x00FFFFFF;
 size_t CheckedPixelCount(int32_t width, int32_t height) {
     if (width < 0 || height < 0) throw vz::Exception("A surface cannot have a negative size");
     return static_cast<size_t>(width) * static_cast<size_t>(height);
-}
-
-// One row of a raster operation. memmove and a direction chosen for overlap keep a copy within
-// one surface correct; the plain loops vectorise.
-void CopyRow(Color* dest, const Color* source, int32_t count, RasterOp op) {
-    switch (op) {
-        case kSrcCopy:
-            std::memmove(dest, source, static_cast<size_t>(count) * sizeof(Color));
-            return;
-        case kSrcAnd:
-            if (dest > source) {
-                for (int32_t i = count - 1; i >= 0; --i) dest[i] &= source[i];
-            } else {
-                for (int32_t i = 0; i < count; ++i) dest[i] &= source[i];
-            }
-            return;
-        case kSrcPaint:
-            if (dest > source) {
-                for (int32_t i = count - 1; i >= 0; --i) dest[i] |= source[i];
-            } else {
-                for (int32_t i = 0; i < count; ++i) dest[i] |= source[i];
-            }
-            return;
-    }
 }
 
 }  // namespace
@@ -85,8 +61,8 @@ void MemoryCanvas::CopyRect(const Rect& destRect, Canvas& source, const Rect& so
     const bool upward = from == this && clip->DestY > clip->SourceY;
     for (int32_t r = 0; r < clip->Height; ++r) {
         const int32_t row = upward ? clip->Height - 1 - r : r;
-        CopyRow(&Data()[Index(clip->DestX, clip->DestY + row)],
-                &from->Data()[from->Index(clip->SourceX, clip->SourceY + row)], clip->Width, op);
+        RasterRow(&Data()[Index(clip->DestX, clip->DestY + row)],
+                  &from->Data()[from->Index(clip->SourceX, clip->SourceY + row)], clip->Width, op);
     }
 }
 

@@ -3,17 +3,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/exception.h"
@@ -50,6 +53,45 @@ int BlockEndingSignals() {
     if (fd < 0) throw vz::Exception("cannot wait for signals");
     return fd;
 }
+
+bool SignalPending(int signals) {
+    pollfd watched{signals, POLLIN, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & POLLIN) != 0;
+}
+
+// A set-up step may wait without end (a picture that is a pipe, a sound server that never
+// answers). An ending signal meanwhile ends the program at once: the shared segment is already
+// marked for removal and nothing is being written, so the process's end releases all it holds.
+class SignalWatch {
+public:
+    explicit SignalWatch(int signals) : signals_(signals) {
+        if (pipe2(wake_, O_CLOEXEC) != 0) throw vz::Exception("cannot watch for signals");
+        thread_ = std::thread([this] { Watch(); });
+    }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+    ~SignalWatch() {
+        const char byte = 0;
+        while (write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+        close(wake_[0]);
+        close(wake_[1]);
+    }
+
+private:
+    // A signal that comes as the step ends is left in the descriptor for the frame loop.
+    void Watch() const {
+        pollfd fds[2] = {{signals_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        if ((fds[0].revents & POLLIN) != 0 && (fds[1].revents & POLLIN) == 0) _exit(0);
+    }
+
+    int signals_;
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 class DisplayConnection {
 public:
@@ -133,9 +175,11 @@ std::shared_ptr<const gfx::Image> DesktopSnapshot(Display* display, const Target
 // Music came from the settings file, it is switched off there so that later runs start silent.
 std::unique_ptr<x11::MusicPlayer> StartMusic(const settings::SaverSettings& settings,
                                              bool musicFromFile,
-                                             const std::filesystem::path& settingsFile) {
+                                             const std::filesystem::path& settingsFile,
+                                             int signals) {
     if (!settings.Music) return nullptr;
     try {
+        const SignalWatch watch(signals);
         return std::make_unique<x11::MusicPlayer>(settings.LMusic);
     } catch (const vz::Exception& e) {
         Say(std::string("no music: ") + e.what());
@@ -215,6 +259,7 @@ void Program::HandleEvent(const XEvent& event) {
 
 // Waits for an event, a signal or the next frame's time; false when a signal says to end.
 bool Program::WaitForWork(Clock::time_point nextFrame, bool frameDue) {
+    if (SignalPending(signals_)) return false;
     if (XPending(display_) > 0) return true;
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_, POLLIN, 0}};
     timespec timeout{};
@@ -274,12 +319,17 @@ int Program::Run() {
         settings,
         x11::MakeX11Platform(size.Width, size.Height, options_.Seed, target_.Format.Order, desktop),
         x11::BuiltinPictures());
-    const bool complete = scene::SetUpScene(
-        flight, [](const std::string& message) { Say("set-up stopped: " + message); });
+    bool complete = false;
+    {
+        const SignalWatch watch(signals_);
+        complete = scene::SetUpScene(
+            flight, [](const std::string& message) { Say("set-up stopped: " + message); });
+    }
     const bool drawable = flight.BackBitmap != nullptr && flight.WorkBitmap != nullptr;
     if (drawable) flight.WorkBitmap = presenter.MakeFrameCanvas();
     const bool musicFromFile = loaded.FromFile && !x11::Overrides(options_, "Music");
-    const auto music = complete ? StartMusic(settings, musicFromFile, settingsFile) : nullptr;
+    const auto music =
+        complete ? StartMusic(settings, musicFromFile, settingsFile, signals_) : nullptr;
 
     const auto delay = std::chrono::microseconds(options_.DelayMicroseconds);
     auto nextFrame = Clock::now();
@@ -314,6 +364,8 @@ int Program::Run() {
             exposed_ = false;
         }
         if (const int error = x11::TakeError(display_); error != 0) {
+            // The daemon destroys its window right after its signal: that is no fault to tell.
+            if (SignalPending(signals_)) return 0;
             char text[80] = "";
             XGetErrorText(display_, error, text, sizeof text);
             Say(std::string("the window cannot be drawn on any more (") + text + "); ending");
@@ -321,7 +373,7 @@ int Program::Run() {
         }
     }
     if (windowGone_) {
-        Say("the window was destroyed; ending");
+        if (!SignalPending(signals_)) Say("the window was destroyed; ending");
     } else if (target_.Own) {
         XDestroyWindow(display_, target_.Id);
     }

@@ -42,14 +42,27 @@ class DaemonTest(X11TestCase):
         segments = wait_until(lambda: shm_segments(pid), 10, "the program's shared segment")
         self.assertTrue(alive(pid), self.daemon.program_stderr())
 
+        # The daemon's helper that runs the program signals it and exits at once; how soon it
+        # gets round to that is the daemon's affair (seconds, on a loaded machine), how soon the
+        # program is gone after it is the program's.
+        helper = x11bench.parent(pid)
         self.daemon.command("-deactivate")
-        began = time.monotonic()
-        wait_until(lambda: not alive(pid), 5, "the program to end")
-        self.assertLess(time.monotonic() - began, 1.0)
+        gone = {}
+
+        def both_gone():
+            for name, process in (("helper", helper), ("program", pid)):
+                if name not in gone and not alive(process):
+                    gone[name] = time.monotonic()
+            return len(gone) == 2
+        wait_until(both_gone, 30, "the daemon's helper and the program to end")
+        self.assertLess(gone["program"] - gone["helper"], 1.0)
         code = wait_until(lambda: self.daemon.program_exit() is not None, 10,
                           "the exit code") and self.daemon.program_exit()
         self.assertEqual(code, 0, self.daemon.program_stderr())
-        self.assertEqual(self.daemon.program_stderr(), "")
+        # The daemon's helper signals the program and exits at once, which destroys its window:
+        # the program may see the window go before the signal and say so in its one line.
+        self.assertLessEqual(len(self.daemon.program_stderr().splitlines()), 1,
+                             self.daemon.program_stderr())
         wait_until(lambda: not shm_segments(pid), 10, "segments %s to go" % segments)
 
     def test_the_desktop_background_is_the_daemons_screenshot_of_the_desktop(self):

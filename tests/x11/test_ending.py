@@ -50,9 +50,9 @@ class EndingTest(X11TestCase):
                 self.assertLess(time.monotonic() - began, 1.0)
                 self.assert_ended_cleanly(program)
 
-    def test_sigterm_during_set_up_ends_it_once_the_set_up_is_done(self):
+    def test_sigterm_during_set_up_ends_it_while_the_set_up_still_waits(self):
         # The tile is read while the ground is built, the first step of the set-up. A named pipe
-        # holds the program there until the test closes the pipe's other end.
+        # holds the program there for as long as the test keeps the pipe's other end open.
         xvfb = self.own(Xvfb(directory=self.directory))
         pipe = os.path.join(self.directory, "tile.bmp")
         os.mkfifo(pipe)
@@ -67,16 +67,15 @@ class EndingTest(X11TestCase):
                     raise
                 return None
         writer = wait_until(reader_waiting, 30, "the program to open the tile")
-        program.proc.send_signal(signal.SIGTERM)
-        shot = xvfb.screenshot(os.path.join(self.directory, "setup.png"))
-        # Let the set-up go on: the tile ends before its first byte, which the program reports
-        # (its one line) and leaves out.
-        os.close(writer)
-        began = time.monotonic()
-        wait_until(lambda: not alive(program.pid), 5, "the program to end")
-        self.assertLess(time.monotonic() - began, 1.0)
-        self.assert_ended_cleanly(program, max_lines=1)
-        self.assertIn("tile.bmp", program.stderr())
+        try:
+            program.proc.send_signal(signal.SIGTERM)
+            began = time.monotonic()
+            wait_until(lambda: not alive(program.pid), 5, "the program to end")
+            self.assertLess(time.monotonic() - began, 1.0)
+            self.assert_ended_cleanly(program)
+        finally:
+            os.close(writer)
+        shot = xvfb.screenshot(os.path.join(self.directory, "after.png"))
         self.assertTrue(x11bench.same_pictures(before, shot), "a frame came before the set-up")
 
     def test_sigkill_leaves_no_segment(self):

@@ -2,9 +2,12 @@
 scene goes on silent, and Music is switched off in the settings file when it came from there."""
 
 import os
+import select
 import signal
+import socket
 import subprocess
 import sys
+import time
 
 import x11bench
 from x11bench import Process, X11TestCase, Xvfb, wait_until
@@ -88,6 +91,24 @@ class MusicProgramTest(X11TestCase):
                                      "sh"])
         self.assert_silent_scene_goes_on(program, "SoundFont")
         self.assertEqual(self.read_settings(), stored.replace("Music=1", "Music=0"))
+
+    def test_sigterm_while_a_sound_server_never_answers_ends_it_at_once(self):
+        # A server that takes the connection and says nothing holds the music's start.
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(server.close)
+        server.bind(os.path.join(self.directory, "silent-server"))
+        server.listen(4)
+        stored = self.write_settings(1, self.midi)
+        env = {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"],
+               "PULSE_SERVER": "unix:" + os.path.join(self.directory, "silent-server")}
+        program = self.own(Process([x11bench.program()] + ARGUMENTS, env, self.directory))
+        wait_until(lambda: select.select([server], [], [], 0)[0], 30, "the program to connect")
+        program.proc.send_signal(signal.SIGTERM)
+        began = time.monotonic()
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr())
+        self.assertLess(time.monotonic() - began, 1.0)
+        self.assertEqual(program.stderr(), "")
+        self.assertEqual(self.read_settings(), stored)
 
 
 if __name__ == "__main__":

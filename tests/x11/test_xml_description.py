@@ -2,7 +2,6 @@
 well-formed, complete, in the dialog's words, and every command line it can make is one the
 program takes."""
 
-import glob
 import os
 import re
 import subprocess
@@ -101,9 +100,8 @@ class XmlDescriptionTest(unittest.TestCase):
         self.assertEqual(offered, usage_options() - NOT_FOR_THE_SETTINGS_PROGRAM)
 
     def test_labels_are_the_words_of_the_settings_dialog(self):
-        form = glob.glob(os.path.join(x11bench.source_dir(), "*", "aniset_description.cpp"))
-        self.assertEqual(len(form), 1, form)
-        with open(form[0], encoding="utf-8") as f:
+        form = os.path.join(x11bench.source_dir(), "dialog", "aniset_description.cpp")
+        with open(form, encoding="utf-8") as f:
             dialog_texts = set(re.findall(r'"([^"\\]*)"', f.read()))
         labels = [e.get("_label") for e in self.root.iter() if e.get("_label")]
         labels += [e.get(k) for e in self.root.iter("number")

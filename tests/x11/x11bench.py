@@ -74,6 +74,12 @@ def alive(pid):
         return False
 
 
+def parent(pid):
+    """The parent's pid of a running process."""
+    with open("/proc/%d/stat" % pid) as f:
+        return int(f.read().rsplit(")", 1)[1].split()[1])
+
+
 def shm_segments(cpid):
     """Shared-memory segments created by process cpid (ipcs -m -p: shmid owner cpid lpid)."""
     out = subprocess.run(["ipcs", "-m", "-p"], capture_output=True, text=True, check=True).stdout

@@ -91,7 +91,7 @@ Xvfb::Xvfb(int width, int height, int depth) {
     if (number.find('\n') == std::string::npos) {
         throw std::runtime_error("Xvfb did not say which display it took");
     }
-    name_ = ":" + number.substr(0, number.find('\n'));
+    name_ = std::string(":").append(number, 0, number.find('\n'));
     display_ = XOpenDisplay(name_.c_str());
     if (display_ == nullptr) throw std::runtime_error("cannot open Xvfb's display " + name_);
 }

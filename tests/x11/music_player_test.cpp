@@ -168,6 +168,38 @@ TEST_F(MusicPlayerTest, EachFailureGivesItsReason) {
     }
 }
 
+TEST_F(MusicPlayerTest, EveryCutOfAFileAndChunkLengthsPastItsEndAreNoMidiFile) {
+    // Two tracks, so that a cut can fall in either; every shorter prefix is refused before
+    // FluidSynth sees it, and so are lengths that would reach past the end or wrap.
+    const std::string one = OneNoteMidi(96);
+    const std::string track = one.substr(14);
+    const std::string two = "MThd" + BigEndian(6, 4) + BigEndian(1, 2) + BigEndian(2, 2) +
+                            BigEndian(96, 2) + track + track;
+    std::vector<std::string> hostile;
+    for (size_t length = 0; length < two.size(); ++length) hostile.push_back(two.substr(0, length));
+    for (const uint32_t length : {7u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+        std::string header = two;
+        header.replace(4, 4, BigEndian(length, 4));
+        hostile.push_back(header);
+        std::string chunk = two;
+        chunk.replace(18, 4, BigEndian(length, 4));
+        hostile.push_back(chunk);
+    }
+    const std::string path = (directory / "hostile.mid").string();
+    for (const std::string& bytes : hostile) {
+        SCOPED_TRACE(::testing::PrintToString(bytes.size()));
+        Write("hostile.mid", bytes);
+        try {
+            RenderMusic(path, {}, 8000, 1);
+            ADD_FAILURE() << "rendered";
+        } catch (const vz::Exception& e) {
+            EXPECT_EQ(e.Message(), path + ": not a MIDI file");
+        }
+    }
+    Write("hostile.mid", two);
+    EXPECT_FALSE(RenderMusic(path, {}, 8000, 1).empty());
+}
+
 TEST_F(MusicPlayerTest, NoSoundServerNorAlsaDeviceIsTheReason) {
     // A sound server that is not there and an ALSA configuration without a device, as on a
     // machine without sound.

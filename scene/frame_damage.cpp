@@ -92,7 +92,7 @@ void FrameDamage::Plan() {
 
     int64_t damaged = 0;
     for (int32_t i = 0; i < rectCount_; ++i) damaged += Area(rects_[i]);
-    if (2 * damaged > int64_t{w} * h) {
+    if (100 * damaged > int64_t{wholeFramePercent_} * w * h) {
         PlanFull(w, h);
         return;
     }

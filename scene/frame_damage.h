@@ -32,7 +32,12 @@ public:
     static constexpr int32_t kMaxRects = 64;
     static constexpr int32_t kMaxSprites = FlightScene::kMaxPlanes + FlightScene::kMaxClouds + 1;
 
-    explicit FrameDamage(FlightScene& scene) : scene_(scene) {}
+    // Above this share of the screen (in per cent, overlaps counted twice) the damaged
+    // rectangles are given up for the whole frame, which is then cheaper to compose and send.
+    static constexpr int32_t kWholeFramePercent = 50;
+
+    explicit FrameDamage(FlightScene& scene, int32_t wholeFramePercent = kWholeFramePercent)
+        : scene_(scene), wholeFramePercent_(wholeFramePercent) {}
 
     void Step();
     void Plan();
@@ -58,6 +63,7 @@ private:
     void ForEachSprite(Visit visit) const;
 
     FlightScene& scene_;
+    int32_t wholeFramePercent_;
     bool repaintAll_ = true;
     bool full_ = false;
     int32_t scroll_ = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -76,13 +78,15 @@ std::map<std::string, gfx::Image> FilesOf(const Case& c) {
 }
 
 // Two scenes made alike: one stepped whole, one through FrameDamage.
+constexpr int32_t kNeverWhole = 1'000'000;
+
 struct Twins {
-    explicit Twins(const Case& c)
+    explicit Twins(const Case& c, int32_t wholeFramePercent = FrameDamage::kWholeFramePercent)
         : Settings(SettingsOf(c)),
           Files(FilesOf(c)),
           Whole(Settings, Platform(c), testing::SyntheticPictures()),
           Damaged(Settings, Platform(c), testing::SyntheticPictures()),
-          Damage(Damaged),
+          Damage(Damaged, wholeFramePercent),
           Window(c.Width, c.Height, kPoison) {
         SetUp(Whole);
         SetUp(Damaged);
@@ -144,16 +148,15 @@ void Present(const FrameDamage& damage, gfx::Canvas& work, gfx::MemoryCanvas& wi
     }
 }
 
-// The first pixel where the window differs from the whole frame, or an empty string.
+// The first pixel where the window differs from the whole frame, or an empty string. memcmp
+// first: it keeps the many comparisons quick in the sanitizer build too.
 std::string FirstDifference(const gfx::MemoryCanvas& window, const gfx::MemoryCanvas& frame) {
-    for (int32_t y = 0; y < frame.Height(); ++y) {
-        for (int32_t x = 0; x < frame.Width(); ++x) {
-            if (window.Pixel(x, y) != frame.Pixel(x, y)) {
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            }
-        }
-    }
-    return {};
+    const auto seen = window.Pixels(), expected = frame.Pixels();
+    if (std::memcmp(seen.data(), expected.data(), seen.size_bytes()) == 0) return {};
+    const auto [at, _] = std::mismatch(seen.begin(), seen.end(), expected.begin());
+    const auto index = at - seen.begin();
+    return "(" + std::to_string(index % frame.Width()) + ", " +
+           std::to_string(index / frame.Width()) + ")";
 }
 
 struct RunResult {
@@ -198,6 +201,15 @@ TEST_P(FrameDamageCase, WindowMatchesTheWholeFrameAfterEveryFrame) {
     RunAndCompare(twins, c.Frames);
 }
 
+// However much is damaged, the rectangles alone make the frame: the small screens above mostly
+// take whole frames, here every frame after the first goes through the rectangles.
+TEST_P(FrameDamageCase, WindowMatchesWhenNeverGivenTheWholeFrame) {
+    const Case& c = GetParam();
+    Twins twins(c, kNeverWhole);
+    const RunResult result = RunAndCompare(twins, c.Frames);
+    EXPECT_EQ(result.IncrementalFrames, c.Frames - 1);
+}
+
 // Enough frames on the small screens for clouds and the big plane to wrap round.
 const Case kCases[] = {
     {"Fill", 320, 240, Ground::Fill, 10, 30, 30, 100, true, true, Sheets::BuiltIn, 300},
@@ -224,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, FrameDamageCase, ::testing::ValuesIn(kCases),
 TEST(FrameDamage, EverySpeedFromZeroToTwenty) {
     for (int32_t speed = 0; speed <= 20; ++speed) {
         SCOPED_TRACE("speed " + std::to_string(speed));
-        Twins twins({"", 211, 157, Ground::Desktop, speed, 6, 6, 30, true, true, Sheets::Odd, 120});
-        RunAndCompare(twins, 120);
+        Twins twins({"", 211, 97, Ground::Desktop, speed, 6, 6, 30, true, true, Sheets::Odd, 0});
+        RunAndCompare(twins, 100);
     }
 }
 

@@ -185,10 +185,10 @@ def run(options):
     # process can be told from any other saver on the machine.
     scr_copy = os.path.join(work, wb.SCR_NAME)
     shutil.copy2(options.scr or wb.scr_path(), scr_copy)
-    if wb.setup() != 0:
-        print("soak: the Wine bench could not be set up", file=sys.stderr)
-        return 1
     try:
+        if wb.setup() != 0:
+            print("soak: the Wine bench could not be set up", file=sys.stderr)
+            return 1
         wb.reg_delete(SECTION_KEY.rsplit("\\", 1)[0])
         for name, value in EVERYTHING_ON.items():
             wb.reg_add(SECTION_KEY, name, str(value))

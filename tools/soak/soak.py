@@ -202,9 +202,20 @@ def run(options):
         if options.screenshot:
             shutil.copy2(wb.screenshot(), options.screenshot)
         print(ROW % COLUMNS, flush=True)
+        # Each sample is written as it is taken, so a run cut short keeps what it measured.
+        samples_file = open(options.csv or os.path.join(work, "samples.csv"), "w", newline="")
+        writer = csv.DictWriter(samples_file, fieldnames=COLUMNS)
+        writer.writeheader()
         began = time.monotonic()
         end = began + options.minutes * 60
         rows = []
+
+        def record(row):
+            rows.append(row)
+            print_row(row)
+            writer.writerow(row)
+            samples_file.flush()
+
         next_sample = began
         while True:
             now = time.monotonic()
@@ -212,8 +223,7 @@ def run(options):
                 row = sample(pid, window["pid"], server, began)
                 if row is None:
                     break
-                rows.append(row)
-                print_row(row)
+                record(row)
                 next_sample += options.interval
             if now >= end or not process.running():
                 break
@@ -222,8 +232,7 @@ def run(options):
         if survived:
             row = sample(pid, window["pid"], server, began)
             if row is not None and rows and row["seconds"] != rows[-1]["seconds"]:
-                rows.append(row)
-                print_row(row)
+                record(row)
             xdotool("mousemove_relative", "1", "0")
             try:
                 code = process.wait(60)
@@ -231,10 +240,7 @@ def run(options):
                 code = None
         else:
             code = process.wait(5)
-        with open(options.csv or os.path.join(work, "samples.csv"), "w", newline="") as f:
-            writer = csv.DictWriter(f, fieldnames=COLUMNS)
-            writer.writeheader()
-            writer.writerows(rows)
+        samples_file.close()
         if rows:
             first, last = rows[0], rows[-1]
             print("soak: rss %s -> %s kB (max %s), handles %s -> %s, windows %s -> %s, "

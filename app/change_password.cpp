@@ -1,6 +1,6 @@
 #include "app/change_password.h"
 
-#include "saver/system_library.h"
+#include "ui/system_library.h"
 
 namespace app {
 
@@ -9,7 +9,7 @@ using PwdChangePasswordFunction = DWORD(WINAPI*)(LPCSTR provider, HWND owner, DW
 }  // namespace
 
 void ChangePassword(HWND owner) {
-    const saver::SystemLibrary library("MPR.DLL");
+    const ui::SystemLibrary library("MPR.DLL");
     if (const auto change = library.Find<PwdChangePasswordFunction>("PwdChangePasswordA")) {
         change("SCRSAVE", owner, 0, nullptr);
     }

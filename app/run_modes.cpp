@@ -2,9 +2,9 @@
 
 #include "app/change_password.h"
 #include "app/run_state.h"
+#include "dialog/aniset.h"
+#include "dialog/form3.h"
 #include "saver/saver_window.h"
-#include "settings/aniset.h"
-#include "settings/form3.h"
 
 namespace app {
 
@@ -19,12 +19,12 @@ void StartPreview(ui::Application& application) {
     // No task-bar button for a preview.
     ShowWindow(application.Handle(), SW_HIDE);
     ShowWindow(PreviewWnd, SW_SHOW);
-    application.CreateForm(Form1);
+    application.CreateForm(Form1, saver::RunContext{saver::WindowMode::Preview, PreviewWnd});
 }
 
 void StartSaver(ui::Application& application) {
     application.SetTitle(kSaverTitle);
-    application.CreateForm(Form1);
+    application.CreateForm(Form1, saver::RunContext{saver::WindowMode::FullScreen, nullptr});
 }
 
 void StartConfigure(ui::Application& application) {

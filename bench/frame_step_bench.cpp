@@ -13,26 +13,15 @@
 
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
+#include "scene/scene_setup.h"
 
 namespace {
-
-settings::SaverSettings FullScene() {
-    settings::SaverSettings s;
-    s.BSpeed = 10;
-    s.PNum = 30;
-    s.KNum = 30;
-    s.WNum = 100;
-    s.Bitmap = true;
-    s.Wood = true;
-    s.Kumo = true;
-    s.Bigplane = true;
-    return s;
-}
 
 void FrameStep(benchmark::State& state) {
     const auto width = static_cast<int32_t>(state.range(0));
     const auto height = static_cast<int32_t>(state.range(1));
-    scene::FlightScene flight(FullScene(), scene::MakeMemoryPlatform(width, height, 1700000000),
+    scene::FlightScene flight(scene::FullSceneSettings(),
+                              scene::MakeMemoryPlatform(width, height, 1700000000),
                               scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
     flight.SetUp();
     for (auto _ : state) {

@@ -1,13 +1,14 @@
 #include "saver/saver_window.h"
 
-#include "app/run_state.h"
+#include "base/exception.h"
 #include "gfx/gdi_canvas.h"
 #include "saver/gdi_scene_platform.h"
 #include "saver/password_switch.h"
-#include "saver/system_library.h"
+#include "scene/scene_setup.h"
 #include "settings/registry_backend.h"
 #include "settings/settings_store.h"
 #include "settings/settings_table.h"
+#include "ui/system_library.h"
 
 TForm1* Form1 = nullptr;
 
@@ -18,13 +19,13 @@ constexpr DWORD kPreviewStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLI
 
 using VerifyScreenSavePwdFunction = BOOL(WINAPI*)(HWND window);
 
-bool InSaverMode() { return app::RunMode == app::rmSaver; }
-bool InPreviewMode() { return app::RunMode == app::rmPreview; }
-
 }  // namespace
 
-TForm1::TForm1(ui::Application& application)
-    : ui::Form(application, L"TForm1"), Timer1(application, 0, false), MediaPlayer1(application) {
+TForm1::TForm1(ui::Application& application, const saver::RunContext& run)
+    : ui::Form(application, L"TForm1"),
+      Timer1(application, 0, false),
+      MediaPlayer1(application),
+      run_(run) {
     LoadDescription();
     SizeWindow();
     try {
@@ -49,7 +50,7 @@ void TForm1::SizeWindow() {
     } else if (InPreviewMode()) {
         // The outer size, border included: the part beyond the client area is cut off.
         RECT rect = {};
-        GetWindowRect(app::PreviewWnd, &rect);
+        GetWindowRect(run_.PreviewWnd, &rect);
         SetBounds(0, 0, rect.right - rect.left, rect.bottom - rect.top);
     }
 }
@@ -60,14 +61,17 @@ void TForm1::ReadSettings() {
     static_cast<settings::SaverSettings&>(*this) = settings::ReadAllSettings(store);
 }
 
+// A failed set-up shows the error box and leaves the music off.
 void TForm1::FormCreate() {
-    Scene->SetUp();
-    StartMusic();
+    const bool built = scene::SetUpScene(*Scene, [this](const std::string& message) {
+        Owner().ShowException(vz::Exception(message));
+    });
+    if (built) StartMusic();
 }
 
 void TForm1::CreateParamsHook(ui::CreateParams& params) {
     if (InPreviewMode()) {
-        params.Parent = app::PreviewWnd;
+        params.Parent = run_.PreviewWnd;
         params.Style = kPreviewStyle;
     }
     Owner().SetMessageFilter([this](MSG& message, bool& handled) { AppMessage(message, handled); });
@@ -78,7 +82,7 @@ bool TForm1::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     // A preview ends with its window: when the host destroys it, or when the host's process
     // goes without destroying anything (the watch notices that).
     if (message == WM_CREATE) {
-        previewWatch_ = std::make_unique<saver::PreviewWatch>(app::PreviewWnd, Handle(),
+        previewWatch_ = std::make_unique<saver::PreviewWatch>(run_.PreviewWnd, Handle(),
                                                               [this] { Owner().Terminate(); });
     } else if (message == WM_DESTROY) {
         previewWatch_.reset();
@@ -107,7 +111,7 @@ void TForm1::FormKeyDown(uint16_t&, ui::ShiftState) {
 
 void TForm1::FormCloseQuery(bool& CanClose) {
     if (!InSaverMode() || !saver::ScreenSavePasswordOn()) return;
-    const saver::SystemLibrary library("PASSWORD.CPL");
+    const ui::SystemLibrary library("PASSWORD.CPL");
     const auto verify = library.Find<VerifyScreenSavePwdFunction>("VerifyScreenSavePwd");
     if (!verify) return;
     ShowCursor(TRUE);

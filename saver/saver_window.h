@@ -14,12 +14,24 @@
 #include "ui/media_player.h"
 #include "ui/timer.h"
 
+namespace saver {
+
+// What the start-up tells the saver window: full screen, or a child of the preview window.
+enum class WindowMode { FullScreen, Preview };
+
+struct RunContext {
+    WindowMode Mode = WindowMode::FullScreen;
+    HWND PreviewWnd = nullptr;  // the host window of a preview
+};
+
+}  // namespace saver
+
 // The saver window: full screen in the saver mode, a child of the preview window in the preview
 // mode. It holds the seventeen settings as its own fields (read once, in the constructor), owns
 // the scene and draws a frame of it on every tick of Timer1.
 class TForm1 : public ui::Form, public settings::SaverSettings {
 public:
-    explicit TForm1(ui::Application& application);
+    TForm1(ui::Application& application, const saver::RunContext& run);
     ~TForm1() override;
 
     // Components, in the order of the form description.
@@ -56,7 +68,10 @@ private:
     void SizeWindow();
     void ReadSettings();
     void Present();
+    bool InSaverMode() const { return run_.Mode == saver::WindowMode::FullScreen; }
+    bool InPreviewMode() const { return run_.Mode == saver::WindowMode::Preview; }
 
+    saver::RunContext run_;
     std::unique_ptr<saver::PreviewWatch> previewWatch_;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/exception.h"
+#include "scene/plane_sheet.h"
 
 namespace scene {
 namespace {
@@ -14,12 +15,6 @@ settings::SaverSettings WithCountsInTables(settings::SaverSettings settings) {
     settings.WNum = std::min(settings.WNum, FlightScene::kMaxTrees);
     return settings;
 }
-
-// The small-plane sheet's fixed layout: six 61 x 71 columns, whatever picture it holds.
-constexpr int32_t kPlaneWidth = 61;
-constexpr int32_t kPlaneHeight = 71;
-constexpr int32_t kBlueA = 0, kBlueB = 61, kMagentaA = 122, kMagentaB = 183;
-constexpr int32_t kMaskA = 244, kMaskB = 305;
 
 }  // namespace
 
@@ -124,12 +119,14 @@ void FlightScene::SetupPlanes() {
         PlaneSpeedY[i] = random_.NextRandom() % 20 + 1;
         Planes[i] = TMover{(w / count) * i, h / 4, PlaneSpeedX[i], PlaneSpeedY[i], 0};
     }
+    using namespace plane_sheet;
     gfx::Canvas& sheet = *PlaneImage;
+    const int32_t b = kSecondFrameOffset;
     for (int32_t k = 0; k < count; k += 2) {
-        InitCell(Cells[k], sheet, kBlueA, 0, kMaskA, 0, kPlaneWidth, kPlaneHeight);
-        InitCell(Cells[k + 1], sheet, kMagentaA, 0, kMaskA, 0, kPlaneWidth, kPlaneHeight);
-        InitCell(Cells[k + 30], sheet, kBlueB, 0, kMaskB, 0, kPlaneWidth, kPlaneHeight);
-        InitCell(Cells[k + 31], sheet, kMagentaB, 0, kMaskB, 0, kPlaneWidth, kPlaneHeight);
+        InitCell(Cells[k], sheet, kBlueA, 0, kMaskA, 0, kFrameWidth, kFrameHeight);
+        InitCell(Cells[k + 1], sheet, kMagentaA, 0, kMaskA, 0, kFrameWidth, kFrameHeight);
+        InitCell(Cells[k + b], sheet, kBlueB, 0, kMaskB, 0, kFrameWidth, kFrameHeight);
+        InitCell(Cells[k + b + 1], sheet, kMagentaB, 0, kMaskB, 0, kFrameWidth, kFrameHeight);
     }
     random_.ReseedRandom();
     for (int32_t j = 0; j < count; ++j) {
@@ -193,7 +190,7 @@ void FlightScene::MovePlanes() {
         if (plane.X < area.Left) plane.DX = PlaneSpeedX[i];
         if (plane.Y > area.Bottom) plane.DY = -PlaneSpeedY[i];
         if (plane.Y < area.Top) plane.DY = PlaneSpeedY[i];
-        plane.Cell = plane.Cell == i ? i + 30 : i;
+        plane.Cell = plane.Cell == i ? i + kSecondFrameOffset : i;
     }
 }
 

@@ -25,7 +25,11 @@ public:
     static constexpr int32_t kMaxPlanes = 30;
     static constexpr int32_t kMaxClouds = 30;
     static constexpr int32_t kMaxTrees = 100;
-    static constexpr int32_t kCloudCellBase = 60;
+    // The sprite cells: plane i flies on cells i and i + kSecondFrameOffset (its two propeller
+    // frames), cloud j on cell kCloudCellBase + j.
+    static constexpr int32_t kSecondFrameOffset = kMaxPlanes;
+    static constexpr int32_t kCloudCellBase = 2 * kMaxPlanes;
+    static constexpr int32_t kCellCount = kCloudCellBase + kMaxClouds;
 
     // Counts above the tables are brought down to the table size here.
     FlightScene(const settings::SaverSettings& settings, ScenePlatform platform,
@@ -56,7 +60,7 @@ public:
     std::array<int32_t, kMaxPlanes> PlaneSpeedX{};
     std::array<int32_t, kMaxPlanes> PlaneSpeedY{};
     std::array<TMover, kMaxClouds> Clouds{};
-    std::array<TSpriteCell, 90> Cells{};
+    std::array<TSpriteCell, kCellCount> Cells{};
     TMover BigPlane{};
     std::array<TSpriteCell, 2> BigPlaneCells{};
     std::array<TMover, kMaxTrees> Trees{};

@@ -3,47 +3,22 @@
 #include <optional>
 #include <vector>
 
+#include "base/text_conversion.h"
+
 namespace settings {
 
 namespace {
 
-std::wstring Widen(const std::string& text, UINT codePage, DWORD flags) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-// Converts UTF-16 to a code page; nothing when a character has no exact counterpart there.
-std::optional<std::string> Narrow(const std::wstring& wide, UINT codePage) {
-    if (wide.empty()) return std::string();
-    const int size = static_cast<int>(wide.size());
-    BOOL lossy = FALSE;
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL* lossyFlag = codePage == CP_UTF8 ? nullptr : &lossy;
-    const int length =
-        WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, lossyFlag);
-    if (length <= 0 || lossy) return std::nullopt;
-    std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(codePage, flags, wide.data(), size, narrow.data(), length, nullptr,
-                        nullptr);
-    return narrow;
-}
-
-// The program's UTF-8 in the ANSI code page, as the ANSI registry functions take it.
+// The program's UTF-8 in the ANSI code page, as the ANSI registry functions take it; nothing
+// when the code page cannot hold it exactly.
 std::optional<std::string> ToAnsi(const std::string& utf8) {
     if (utf8.empty()) return std::string();
-    const std::wstring wide = Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
-    if (wide.empty()) return std::nullopt;
-    return Narrow(wide, CP_ACP);
+    const std::optional<std::wstring> wide = vz::WidenExactly(utf8, CP_UTF8);
+    if (!wide) return std::nullopt;
+    return vz::NarrowExactly(*wide, CP_ACP);
 }
 
-std::string FromAnsi(const std::string& ansi) {
-    return Narrow(Widen(ansi, CP_ACP, 0), CP_UTF8).value_or(std::string());
-}
+std::string FromAnsi(const std::string& ansi) { return vz::Narrow(vz::Widen(ansi, CP_ACP)); }
 
 ValueType TypeOf(DWORD type) {
     if (type == REG_SZ) return ValueType::Text;
@@ -80,6 +55,8 @@ struct KeyCloser {
 }  // namespace
 
 RegistryBackend::~RegistryBackend() { CloseKey(); }
+
+bool RegistryBackend::CanHold(const std::string& text) { return ToAnsi(text).has_value(); }
 
 bool RegistryBackend::OpenKey(const std::string& key) {
     CloseKey();

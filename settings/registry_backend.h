@@ -18,6 +18,10 @@ public:
     RegistryBackend(const RegistryBackend&) = delete;
     RegistryBackend& operator=(const RegistryBackend&) = delete;
 
+    // Whether a text comes back from the store as it was written: the ANSI code page holds
+    // every character of it exactly.
+    static bool CanHold(const std::string& text);
+
     bool OpenKey(const std::string& key) override;
     void CloseKey() override;
     StoredValue ReadValue(const std::string& section, const std::string& name) override;

@@ -91,9 +91,21 @@ void WriteSetting(SettingsStore& store, const SettingRow& row, const SaverSettin
         row.Member);
 }
 
+std::optional<vz::Exception> ReadSettingsUntilFailure(SettingsStore& store,
+                                                      SaverSettings& settings) {
+    try {
+        for (const SettingRow& row : kSettings) ReadSetting(store, row, settings);
+    } catch (const vz::Exception& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 SaverSettings ReadAllSettings(SettingsStore& store) {
     SaverSettings settings;
-    for (const SettingRow& row : kSettings) ReadSetting(store, row, settings);
+    if (std::optional<vz::Exception> failure = ReadSettingsUntilFailure(store, settings)) {
+        throw *failure;
+    }
     return settings;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "base/exception.h"
 #include "settings/saver_settings.h"
 #include "settings/settings_store.h"
 
@@ -37,6 +39,10 @@ void ReadSetting(SettingsStore& store, const SettingRow& row, SaverSettings& set
 // Writes the setting's field of `settings` to the store's section.
 void WriteSetting(SettingsStore& store, const SettingRow& row, const SaverSettings& settings);
 
+// Reads the settings in table order into `settings` until one fails, and returns that failure;
+// the fields from the failing one on keep what they held. Nothing when every read succeeded.
+std::optional<vz::Exception> ReadSettingsUntilFailure(SettingsStore& store,
+                                                      SaverSettings& settings);
 // Every setting in table order; the first failing read throws.
 SaverSettings ReadAllSettings(SettingsStore& store);
 // Every setting in table order; the first failing write throws, the ones before it stay.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-apps imagemagick
-          fonts-ipafont-gothic fontconfig locales python3)
+          fonts-ipafont-gothic fontconfig locales python3 clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

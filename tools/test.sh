@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, native and Wine, in one CTest run.
+# Builds everything and runs every test: the layout check, the native unit tests and the Wine
+# tests in one CTest run, and the unit tests again under the sanitizers of the debug tree.
 # Works on a fresh Debian 12 machine: the set-up installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
-jobs=8
+jobs=$(nproc)
 cmake --preset win32
 cmake --build --preset win32 -j"$jobs"
 cmake --preset native
 cmake --build --preset native -j"$jobs"
+cmake --preset debug
+cmake --build --preset debug -j"$jobs"
+
+# Every check runs even when one before it fails; the exit code is the first failure's.
+set +e
+code=0
+note() { [ "$code" -ne 0 ] || code=$1; }
+
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
+layout=$?
+[ "$layout" -eq 0 ] || echo "test: clang-format would change the files above" >&2
+note "$layout"
 
 # The Wine tests hold one lock and run one at a time; the native ones run in parallel.
-set +e
 ctest --preset native -j"$jobs"
-code=$?
-set -e
+note $?
+ctest --preset debug -j"$jobs"
+note $?
 exit "$code"

@@ -1,8 +1,8 @@
 #include "ui/application.h"
 
+#include "base/text_conversion.h"
 #include "ui/common_dialogs.h"
 #include "ui/form.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -20,7 +20,7 @@ std::string ProgramFileTitle(HINSTANCE instance) {
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
     const size_t dot = name.find_last_of(L'.');
     if (dot != std::wstring::npos) name.erase(dot);
-    return Narrow(name);
+    return vz::Narrow(name);
 }
 
 // The topmost visible and enabled top-level window of this thread other than `except`.
@@ -73,14 +73,14 @@ void Application::Initialize(HINSTANCE instance) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kApplicationClass;
     RegisterClassExW(&windowClass);
-    handle_ = CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
+    handle_ = CreateWindowExW(0, kApplicationClass, vz::Widen(title_).c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
 }
 
 void Application::SetTitle(const std::string& title) {
     title_ = title;
-    if (handle_) SetWindowTextW(handle_, Widen(title_).c_str());
+    if (handle_) SetWindowTextW(handle_, vz::Widen(title_).c_str());
 }
 
 void Application::Adopt(std::unique_ptr<Form> form) {
@@ -124,7 +124,7 @@ void Application::ShowException(const std::exception& error) {
     if (text.empty() || text.back() != '.') text += '.';
     HWND owner = GetActiveWindow();
     ModalScope scope(owner);
-    MessageBoxW(owner, Widen(text).c_str(), Widen(title_).c_str(),
+    MessageBoxW(owner, vz::Widen(text).c_str(), vz::Widen(title_).c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/text.h"
+#include "base/text_conversion.h"
 
 namespace ui {
 
@@ -12,7 +12,7 @@ namespace {
 
 // "a|b|c" as the dialog wants it: "a\0b\0c\0\0".
 std::wstring FilterForDialog(const std::string& filter) {
-    std::wstring result = Widen(filter);
+    std::wstring result = vz::Widen(filter);
     std::replace(result.begin(), result.end(), L'|', L'\0');
     result.append(2, L'\0');
     return result;
@@ -47,7 +47,7 @@ ModalScope::~ModalScope() {
 
 bool OpenDialog::Execute(HWND owner) {
     const std::wstring filter = FilterForDialog(Filter);
-    std::wstring file = Widen(FileName);
+    std::wstring file = vz::Widen(FileName);
     file.resize(std::max<size_t>(file.size() + 1, 32768), L'\0');
 
     OPENFILENAMEW dialog = {};
@@ -62,7 +62,7 @@ bool OpenDialog::Execute(HWND owner) {
     ModalScope scope(owner);
     if (!GetOpenFileNameW(&dialog)) return false;
     FilterIndex = static_cast<int32_t>(dialog.nFilterIndex);
-    FileName = Narrow(file.c_str());
+    FileName = vz::Narrow(file.c_str());
     return true;
 }
 

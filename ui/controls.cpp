@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/text.h"
+#include "base/text_conversion.h"
 
 namespace ui {
 
@@ -142,7 +142,7 @@ Label::~Label() {
 }
 
 void Label::SetText(const std::string& utf8) {
-    const std::wstring text = Widen(utf8);
+    const std::wstring text = vz::Widen(utf8);
     SetWindowTextW(Handle(), text.c_str());
     // An empty text still measures one blank wide and one line high.
     const SIZE size = TextExtent(Handle(), text.empty() ? L" " : text,
@@ -152,7 +152,7 @@ void Label::SetText(const std::string& utf8) {
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-std::string Label::Text() const { return Narrow(WindowText(Handle())); }
+std::string Label::Text() const { return vz::Narrow(WindowText(Handle())); }
 
 void Label::SetColor(COLORREF color) {
     if (brush_) DeleteObject(brush_);

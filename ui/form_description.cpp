@@ -2,9 +2,10 @@
 #include <algorithm>
 
 #include "base/exception.h"
+#include "base/text_conversion.h"
+#include "gfx/resource_picture.h"
 #include "ui/application.h"
 #include "ui/controls.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -67,10 +68,9 @@ WindowKind KindOf(const ControlDescription& row) {
 
 // A whole .bmp file stored as RCDATA, as a bitmap of the screen's format; null when missing.
 HBITMAP LoadPictureResource(HINSTANCE instance, const char* name) {
-    HRSRC found = FindResourceA(instance, name, reinterpret_cast<LPCSTR>(RT_RCDATA));
-    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-    const auto* bytes = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-    const DWORD size = found ? SizeofResource(instance, found) : 0;
+    const std::span<const uint8_t> data = gfx::ResourceData(instance, name);
+    const uint8_t* bytes = data.data();
+    const size_t size = data.size();
     if (!bytes || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return nullptr;
     const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(bytes);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes + sizeof(BITMAPFILEHEADER));
@@ -126,7 +126,7 @@ HFONT FormControls::FontFor(const FontDescription& font) {
     logical.lfCharSet = SHIFTJIS_CHARSET;
     logical.lfQuality = DEFAULT_QUALITY;
     logical.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    lstrcpynW(logical.lfFaceName, InstalledFace(Widen(font.Face)).c_str(), LF_FACESIZE);
+    lstrcpynW(logical.lfFaceName, InstalledFace(vz::Widen(font.Face)).c_str(), LF_FACESIZE);
     HFONT created = CreateFontIndirectW(&logical);
     fonts_.emplace(key, created);
     return created;
@@ -135,10 +135,10 @@ HFONT FormControls::FontFor(const FontDescription& font) {
 std::unique_ptr<Control> FormControls::Build(const ControlDescription& row, HWND parent) {
     const WindowKind kind = KindOf(row);
     const DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
-    HWND window =
-        CreateWindowExW(0, kind.ClassName, Widen(row.Text).c_str(), style, ScaleForDpi(row.Left),
-                        ScaleForDpi(row.Top), ScaleForDpi(row.Width), ScaleForDpi(row.Height),
-                        parent, nullptr, application_.ModuleInstance(), nullptr);
+    HWND window = CreateWindowExW(0, kind.ClassName, vz::Widen(row.Text).c_str(), style,
+                                  ScaleForDpi(row.Left), ScaleForDpi(row.Top),
+                                  ScaleForDpi(row.Width), ScaleForDpi(row.Height), parent, nullptr,
+                                  application_.ModuleInstance(), nullptr);
     if (!window)
         throw vz::Exception("コントロール " + std::string(row.Name) + " の作成に失敗しました");
     const FontDescription& font = row.Font ? *row.Font : description_.Font;

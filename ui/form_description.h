@@ -34,7 +34,7 @@ enum class ButtonRole { None, Default, Cancel };
 struct ControlDescription {
     ControlKind Kind;
     std::string_view Name;
-    std::string_view Parent;
+    std::string_view Parent = {};  // empty: the form
     int32_t Left, Top, Width, Height;
     std::string_view Text = {};
     int32_t TabOrder = -1;  // place in the tab order within the parent; -1: not a tab stop

@@ -1,8 +1,8 @@
 #include "ui/media_player.h"
 
 #include "base/exception.h"
+#include "base/text_conversion.h"
 #include "ui/application.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -10,7 +10,7 @@ std::string MciErrorText(MCIERROR error) {
     wchar_t text[MAXERRORLENGTH] = {};
     if (!mciGetErrorStringW(error, text, MAXERRORLENGTH))
         return "MCI error " + std::to_string(error);
-    return Narrow(text);
+    return vz::Narrow(text);
 }
 
 MediaPlayer::MediaPlayer(Application& application, MciSendCommand send)
@@ -28,8 +28,8 @@ MCIERROR MediaPlayer::Send(UINT command, DWORD flags, void* parameters) {
 
 void MediaPlayer::Open() {
     Close();
-    const std::wstring deviceType = Widen(deviceType_);
-    const std::wstring element = Widen(fileName_);
+    const std::wstring deviceType = vz::Widen(deviceType_);
+    const std::wstring element = vz::Widen(fileName_);
     MCI_OPEN_PARMSW parameters = {};
     parameters.dwCallback = reinterpret_cast<DWORD_PTR>(window_.Handle());
     DWORD flags = MCI_WAIT;

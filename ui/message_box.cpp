@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "base/text_conversion.h"
 #include "ui/application.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -46,8 +46,8 @@ void ShowMessage(const std::string& text) {
     if (!centringHook) {
         centringHook = SetWindowsHookExW(WH_CBT, CentringHook, nullptr, GetCurrentThreadId());
     }
-    MessageBoxW(GetActiveWindow(), Widen(text).c_str(),
-                Widen(Application::Instance().Title()).c_str(),
+    MessageBoxW(GetActiveWindow(), vz::Widen(text).c_str(),
+                vz::Widen(Application::Instance().Title()).c_str(),
                 MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
     if (centringHook) {
         UnhookWindowsHookEx(centringHook);

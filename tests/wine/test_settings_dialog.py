@@ -516,3 +516,33 @@ class SettingsDialogTest(wb.WineTestCase):
         d.press("BitBtn1")
         self.assertEqual(d.ended(), 0)
         self.assertEqual(stored_values(), {name: ("REG_SZ", text) for name, text in FRESH_TEXTS})
+
+    def test_a_picked_path_the_store_cannot_hold_is_refused_where_it_is_picked(self):
+        # Hangul is in neither code page the bench runs under (932 or 1252), so the ANSI
+        # registry functions could not store this name.
+        fresh_store()
+        clouds, foreign = sample_file("my clouds.bmp"), sample_file("나무.bmp")
+        d = Dialog()
+        d.pick_file("Kumofile", clouds)
+
+        d.press("Woodfile")
+        dialog = d.modal()
+        set_text(file_name_edit(dialog["hwnd"])["hwnd"], wb.windows_path(foreign))
+        wb.press(next(c["hwnd"] for c in dialog["children"] if c["id"] == IDOK))
+        wb.wait_until(lambda: not wb.is_window(dialog["hwnd"]), what="the file dialog to close")
+        caption, text = wb.dismiss_message_box()
+        self.assertEqual(caption, "vedadazeraz")
+        self.assertIn(wb.windows_path(foreign), text)
+        d.refresh()
+        self.assertEqual(d["LWoodLabel"]["text"], "", "the previous path stays")
+        self.assertEqual(d["LKumoLabel"]["text"], wb.windows_path(clouds))
+
+        # The file dialog starts again with the last file that was taken.
+        opened_with, _ = d.pick_file("Bplaneifile", clouds)
+        self.assertEqual(opened_with, "my clouds.bmp")
+
+        d.press("BitBtn1")
+        self.assertEqual(d.ended(), 0)
+        expected = dict(FRESH_TEXTS, LKumo=wb.windows_path(clouds), LBplane=wb.windows_path(clouds))
+        self.assertEqual(stored_values(),
+                         {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})

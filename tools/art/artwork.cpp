@@ -1,5 +1,6 @@
 #include "tools/art/artwork.h"
 
+#include "scene/plane_sheet.h"
 #include "tools/art/bitmap_writer.h"
 #include "tools/art/glyph_art.h"
 #include "tools/art/nature_art.h"
@@ -16,11 +17,9 @@ constexpr PlaneLook kGreenPlane = {Ink::Lime, Ink::Green, Ink::Blue, Ink::White}
 // At icon sizes the nose bands would only break up the outline.
 constexpr PlaneLook kIconPlane = {Ink::Blue, Ink::Navy, Ink::Aqua, Ink::Blue};
 
-constexpr int32_t kPlaneWidth = 61;
-constexpr int32_t kPlaneHeight = 71;
-
 Sprite SmallPlane(const PlaneLook& look, Propellers propellers) {
-    return DrawPlane(look, propellers, kPlaneWidth, kPlaneHeight, 1.0, 1.0);
+    return DrawPlane(look, propellers, scene::plane_sheet::kFrameWidth,
+                     scene::plane_sheet::kFrameHeight, 1.0, 1.0);
 }
 
 Sprite BigPlane(Propellers propellers) {
@@ -43,15 +42,16 @@ IconImage Icon(int32_t size, double scale) {
 }  // namespace
 
 IndexedImage PlaneSheet() {
-    IndexedImage sheet(367, kPlaneHeight, Ink::Black);
+    using namespace scene::plane_sheet;
+    IndexedImage sheet(kSheetWidth, kFrameHeight, Ink::Black);
     const Sprite blueA = SmallPlane(kBluePlane, Propellers::A);
     const Sprite blueB = SmallPlane(kBluePlane, Propellers::B);
-    sheet.Paste(blueA.Image(), 0, 0);
-    sheet.Paste(blueB.Image(), 61, 0);
-    sheet.Paste(SmallPlane(kMagentaPlane, Propellers::A).Image(), 122, 0);
-    sheet.Paste(SmallPlane(kMagentaPlane, Propellers::B).Image(), 183, 0);
-    sheet.Paste(blueA.Mask(), 244, 0);
-    sheet.Paste(blueB.Mask(), 305, 0);
+    sheet.Paste(blueA.Image(), kBlueA, 0);
+    sheet.Paste(blueB.Image(), kBlueB, 0);
+    sheet.Paste(SmallPlane(kMagentaPlane, Propellers::A).Image(), kMagentaA, 0);
+    sheet.Paste(SmallPlane(kMagentaPlane, Propellers::B).Image(), kMagentaB, 0);
+    sheet.Paste(blueA.Mask(), kMaskA, 0);
+    sheet.Paste(blueB.Mask(), kMaskB, 0);
     return sheet;
 }
 
@@ -74,9 +74,9 @@ IndexedImage PlanePicture() {
     const Sprite plane = SmallPlane(kGreenPlane, Propellers::A);
     const IndexedImage image = plane.Image();
     // Shown on the dialog's face, so the ground around the plane is the face's silver.
-    IndexedImage picture(kPlaneWidth, kPlaneHeight, Ink::Silver);
-    for (int32_t y = 0; y < kPlaneHeight; ++y) {
-        for (int32_t x = 0; x < kPlaneWidth; ++x) {
+    IndexedImage picture(plane.Width(), plane.Height(), Ink::Silver);
+    for (int32_t y = 0; y < plane.Height(); ++y) {
+        for (int32_t x = 0; x < plane.Width(); ++x) {
             if (plane.Covers(x, y)) picture.Set(x, y, image.At(x, y));
         }
     }

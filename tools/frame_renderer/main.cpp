@@ -11,20 +11,11 @@
 #include "render_options.h"
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
+#include "scene/scene_setup.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The set-ups in the saver window's order; like the window, a failing one stops the rest and
-// its error is shown, and the frames are drawn all the same.
-void SetUp(scene::FlightScene& flight) {
-    try {
-        flight.SetUp();
-    } catch (const vz::Exception& e) {
-        std::fprintf(stderr, "render_frames: set-up stopped: %s.\n", e.what());
-    }
-}
 
 std::string FramePath(const std::string& dir, int32_t frame) {
     char name[32];
@@ -41,7 +32,12 @@ int Run(const frame_renderer::RenderOptions& options) {
         options.Settings,
         scene::MakeMemoryPlatform(options.Width, options.Height, options.ClockSeconds),
         scene::LoadPictureFolder(resources));
-    SetUp(flight);
+    // Like the saver window, a failing set-up is shown and the frames are drawn all the same;
+    // only a scene without its frame (no memory for it) has nothing to write.
+    scene::SetUpScene(flight, [](const std::string& message) {
+        std::fprintf(stderr, "render_frames: set-up stopped: %s.\n", message.c_str());
+    });
+    if (!flight.WorkBitmap) return 2;
     const double setUpMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::filesystem::create_directories(options.OutputDir);
     double stepMs = 0;

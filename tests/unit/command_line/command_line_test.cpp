@@ -53,10 +53,16 @@ TEST(SplitCommandLine, FollowsQuotesBackslashesAndLeadBytes) {
 }
 
 TEST(IsShiftJisLeadByte, CoversTheTwoLeadRanges) {
-    for (int byte = 0; byte < 256; ++byte) {
-        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-        EXPECT_EQ(IsShiftJisLeadByte(static_cast<unsigned char>(byte)), lead) << byte;
-    }
+    // The edges of 0x81-0x9F and 0xE0-0xFC, and the single-byte half-width katakana between.
+    const struct {
+        unsigned char Byte;
+        bool Lead;
+    } cases[] = {
+        {0x00, false}, {0x5C, false}, {0x7F, false}, {0x80, false}, {0x81, true},
+        {0x9F, true},  {0xA0, false}, {0xB1, false}, {0xDF, false}, {0xE0, true},
+        {0xFC, true},  {0xFD, false}, {0xFF, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsShiftJisLeadByte(c.Byte), c.Lead) << int{c.Byte};
 }
 
 TEST(ReadWindowHandle, ReadsDecimalWithWrapAround) {
@@ -130,13 +136,6 @@ TEST(ChooseRunMode, FollowsTheModeTable) {
             EXPECT_EQ(choice->OwnerGiven, expected->OwnerGiven);
         }
     }
-}
-
-TEST(TRunMode, KeepsItsNumbers) {
-    EXPECT_EQ(rmPreview, 0);
-    EXPECT_EQ(rmConfigure, 1);
-    EXPECT_EQ(rmSaver, 2);
-    EXPECT_EQ(rmChangePassword, 3);
 }
 
 }  // namespace

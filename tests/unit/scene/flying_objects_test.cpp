@@ -11,8 +11,8 @@ namespace {
 
 using namespace scene::testing;
 
-// The sequence of second 1700000000: 18382, 27381, 8621, 85, 10834, 17333, ...
-constexpr int32_t kDraws[] = {18382, 27381, 8621, 85, 10834, 17333};
+// The tests run at second 1700000000, whose sequence starts 18382, 27381, 8621, 85, 10834,
+// 17333.
 
 struct Scene {
     explicit Scene(settings::SaverSettings s, int32_t width = 1024, int32_t height = 768)
@@ -81,16 +81,17 @@ TEST(SetupPlanes, SpeedsAndAreasComeFromTheSameSequence) {
     Scene s(WithPlanes(2));
     s.scene.SetUp();
     const FlightScene& scene = s.scene;
-    EXPECT_EQ(scene.PlaneSpeedX[0], kDraws[0] % 20 + 1);
-    EXPECT_EQ(scene.PlaneSpeedY[0], kDraws[1] % 20 + 1);
-    EXPECT_EQ(scene.PlaneSpeedX[1], kDraws[2] % 20 + 1);
-    EXPECT_EQ(scene.Planes[1].DY, kDraws[3] % 20 + 1);
+    // Speeds from draws 18382, 27381, 8621, 85; areas from 18382, 27381, 8621 again.
+    EXPECT_EQ(scene.PlaneSpeedX[0], 3);
+    EXPECT_EQ(scene.PlaneSpeedY[0], 2);
+    EXPECT_EQ(scene.PlaneSpeedX[1], 2);
+    EXPECT_EQ(scene.Planes[1].DY, 6);
     const gfx::Rect& a0 = scene.PlaneAreas[0];
-    EXPECT_EQ(a0.Left, (kDraws[0] % 1024) / 4);
-    EXPECT_EQ(a0.Top, (kDraws[1] % 768) / 4);
+    EXPECT_EQ(a0.Left, 243);
+    EXPECT_EQ(a0.Top, 125);
     EXPECT_EQ(a0.Right, a0.Left + 768);
     EXPECT_EQ(a0.Bottom, a0.Top + 576);
-    EXPECT_EQ(scene.PlaneAreas[1].Left, (kDraws[2] % 1024) / 4);
+    EXPECT_EQ(scene.PlaneAreas[1].Left, 107);
 }
 
 TEST(SetupPlanes, ScreenWidth1023UsesAQuarterFirst) {
@@ -174,11 +175,12 @@ TEST(SetupClouds, DrawPositionAndSpeedAndHalveTheSheet) {
     s.world.Files["cloud.bmp"] = PlainPicture(163, 50);
     s.scene.SetUp();
     const FlightScene& scene = s.scene;
-    EXPECT_EQ(scene.Clouds[0].X, kDraws[0] % 1024);
-    EXPECT_EQ(scene.Clouds[0].Y, kDraws[1] % 768);
-    EXPECT_EQ(scene.Clouds[0].DY, kDraws[2] % 20 + 1);
-    EXPECT_EQ(scene.Clouds[1].X, kDraws[3] % 1024);
-    EXPECT_EQ(scene.Clouds[1].DY, kDraws[5] % 20 + 1);
+    // Draws 18382, 27381, 8621 for the first cloud, 85, 10834, 17333 for the second.
+    EXPECT_EQ(scene.Clouds[0].X, 974);
+    EXPECT_EQ(scene.Clouds[0].Y, 501);
+    EXPECT_EQ(scene.Clouds[0].DY, 2);
+    EXPECT_EQ(scene.Clouds[1].X, 85);
+    EXPECT_EQ(scene.Clouds[1].DY, 14);
     const TSpriteCell& cell = scene.Cells[61];
     EXPECT_EQ((std::array{cell.ImageX, cell.MaskX, cell.Width, cell.Height}),
               (std::array{0, 81, 81, 50}));
@@ -203,10 +205,11 @@ TEST(SetupBigPlane, StartsBelowTheScreenInTheMiddleHalf) {
     Scene s(AllOn());
     s.scene.SetUp();
     const TMover& big = s.scene.BigPlane;
-    EXPECT_EQ(big.X, 2 * ((kDraws[0] % 1024) / 4) + 256);
+    // From draws 18382, 27381, 8621.
+    EXPECT_EQ(big.X, 742);
     EXPECT_EQ(big.Y, 768);
-    EXPECT_EQ(big.DX, kDraws[1] % 10 + 2);
-    EXPECT_EQ(big.DY, kDraws[2] % 10 + 2);
+    EXPECT_EQ(big.DX, 3);
+    EXPECT_EQ(big.DY, 3);
 }
 
 TEST(BigPlaneMove, ComesBackAtTheBottomOnlyBelowMinusH) {

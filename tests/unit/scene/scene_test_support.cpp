@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/exception.h"
+#include "scene/scene_setup.h"
 
 namespace scene::testing {
 
@@ -86,15 +87,9 @@ ScenePlatform TestWorld::Platform() {
 }
 
 settings::SaverSettings AllOn() {
-    settings::SaverSettings s;
-    s.BSpeed = 10;
-    s.PNum = 30;
-    s.KNum = 30;
-    s.WNum = 100;
+    settings::SaverSettings s = FullSceneSettings();
+    s.Bitmap = false;
     s.Fills = true;
-    s.Wood = true;
-    s.Kumo = true;
-    s.Bigplane = true;
     s.LBack = 0x00406080;
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,7 @@ TEST(SettingsTable, MusicOffChangesNothingElse) {
     SettingsStore store(backend);
     WriteAllSettings(store, CustomSettings());
     NamedTexts expected = StoredTexts(backend);
-    expected[10].second = "0";
+    expected[10].second = std::string("0");
     SaverSettings musicOff;
     musicOff.Music = false;
     WriteSetting(store, FindSetting("Music"), musicOff);
@@ -121,21 +122,23 @@ TEST(SettingsTable, ReadingStopsAtTheFirstFailure) {
     } catch (const vz::Exception& error) {
         EXPECT_EQ(error.Message(), "'Kumo' のﾃﾞｰﾀ型が不正です");
     }
-    // Row by row, as the dialog reads: the rows before the failing one have their values.
+    // As the dialog reads: the rows before the failing one have their values, the rest keep
+    // what they held.
     SaverSettings s;
-    std::vector<std::string> failed;
-    for (const SettingRow& row : SettingsTable()) {
-        try {
-            ReadSetting(store, row, s);
-        } catch (const vz::Exception&) {
-            failed.emplace_back(row.Name);
-            break;
-        }
-    }
-    EXPECT_EQ(failed, std::vector<std::string>{"Kumo"});
+    s.LBplane = "kept";
+    const std::optional<vz::Exception> failure = ReadSettingsUntilFailure(store, s);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Message(), "'Kumo' のﾃﾞｰﾀ型が不正です");
     EXPECT_EQ(s.PNum, 20);
     EXPECT_TRUE(s.Wood);
     EXPECT_FALSE(s.Bigplane);
+    EXPECT_EQ(s.LBplane, "kept");
+
+    MemoryBackend empty;
+    SettingsStore emptyStore(empty);
+    SaverSettings all;
+    EXPECT_FALSE(ReadSettingsUntilFailure(emptyStore, all).has_value());
+    EXPECT_EQ(all.WNum, 30);
 }
 
 TEST(SettingsTable, AFailedWriteKeepsTheValuesWrittenBeforeIt) {

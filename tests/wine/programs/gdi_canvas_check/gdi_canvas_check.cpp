@@ -11,6 +11,7 @@
 #include "gfx/memory_canvas.h"
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
+#include "scene/scene_setup.h"
 #include "scene/sprite_cell.h"
 
 namespace {
@@ -131,16 +132,9 @@ scene::ScenePlatform GdiPlatform(int32_t width, int32_t height) {
 
 void CheckScene(const std::string& resources, bool desktop) {
     const int32_t width = 640, height = 480;
-    settings::SaverSettings settings;
+    settings::SaverSettings settings = scene::FullSceneSettings();
     settings.BSpeed = 13;
-    settings.PNum = 30;
-    settings.KNum = 30;
-    settings.WNum = 100;
     settings.Desktop = desktop;
-    settings.Bitmap = true;
-    settings.Wood = true;
-    settings.Kumo = true;
-    settings.Bigplane = true;
     const scene::ScenePictures pictures = scene::LoadPictureFolder(resources);
     scene::FlightScene onGdi(settings, GdiPlatform(width, height), pictures);
     scene::FlightScene onMemory(settings, scene::MakeMemoryPlatform(width, height, 1700000000),

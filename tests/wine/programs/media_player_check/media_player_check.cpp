@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
+#include "base/text_conversion.h"
 #include "tests/wine/programs/window_probe/json_line.h"
 #include "ui/application.h"
 #include "ui/media_player.h"
-#include "ui/text.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ ui::MciSendCommand Recorder(const Options& options) {
     return [&options](MCIDEVICEID device, UINT command, DWORD flags, DWORD_PTR parameters) {
         JsonLine line;
         line.Field("event", L"command")
-            .Field("command", ui::Widen(CommandName(command)).c_str())
+            .Field("command", vz::Widen(CommandName(command)).c_str())
             .Field("device", static_cast<int64_t>(device))
             .Field("flags", static_cast<int64_t>(flags));
         DescribeParameters(line, command, parameters);
@@ -169,7 +169,7 @@ void Step(const wchar_t* name, ui::MediaPlayer& player, F&& step) {
         step();
         line.Field("raised", false);
     } catch (const std::exception& error) {
-        line.Field("raised", true).Field("message", ui::Widen(error.what()).c_str());
+        line.Field("raised", true).Field("message", vz::Widen(error.what()).c_str());
     }
     line.Field("error", static_cast<int64_t>(player.Error()))
         .Field("is_open", player.IsOpen())

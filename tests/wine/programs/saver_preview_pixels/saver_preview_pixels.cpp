@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/run_state.h"
 #include "base/exception.h"
 #include "saver/saver_window.h"
 #include "ui/application.h"
@@ -33,12 +32,10 @@ HWND CreateHost(HINSTANCE instance) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const bool holdFrames = std::strstr(commandLine, "--hold-frames") != nullptr;
     HWND host = CreateHost(instance);
-    app::RunMode = app::rmPreview;
-    app::PreviewWnd = host;
     ui::Application& application = ui::Application::Instance();
     try {
         application.Initialize(instance);
-        application.CreateForm(Form1);
+        application.CreateForm(Form1, saver::RunContext{saver::WindowMode::Preview, host});
     } catch (const vz::Exception& error) {
         std::printf("{\"error\":\"%s\"}\n", error.what());
         return 1;

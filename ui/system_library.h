@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace saver {
+namespace ui {
 
 // A library of the operating system, loaded from the system directory by its full path so
 // that a file of the same name beside the program can never stand in for it. Released when
@@ -30,4 +30,4 @@ private:
     HMODULE module_ = nullptr;
 };
 
-}  // namespace saver
+}  // namespace ui

@@ -2,9 +2,9 @@
 
 #include "ui/form_description.h"
 
-namespace resources {
+namespace dialog {
 
 // The about box: picture, product name, version and its OK button.
 const ui::FormDescription& Form3Form();
 
-}  // namespace resources
+}  // namespace dialog

@@ -1,6 +1,6 @@
-#include "saver/system_library.h"
+#include "ui/system_library.h"
 
-namespace saver {
+namespace ui {
 
 namespace {
 
@@ -23,4 +23,4 @@ SystemLibrary::~SystemLibrary() {
     if (module_) FreeLibrary(module_);
 }
 
-}  // namespace saver
+}  // namespace ui

@@ -381,8 +381,8 @@ int Handles(DWORD pid) {
     int64_t count = 0;
     for (uintptr_t value = 4; value < kHandleScanEnd; value += 4) {
         HANDLE copy = nullptr;
-        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy,
-                            0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS)) {
             ++count;
             CloseHandle(copy);
         }

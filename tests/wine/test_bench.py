@@ -2,6 +2,7 @@
 
 import json
 import os
+import struct
 import subprocess
 import unittest
 
@@ -9,6 +10,16 @@ import winebench as wb
 
 WM_CLOSE = 0x0010
 BS_AUTOCHECKBOX = 0x0003
+
+
+def pe_machine(path):
+    """The machine field of a PE file's header (0x14c: x86, 0x8664: x86-64)."""
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    offset = struct.unpack_from("<I", head, 0x3C)[0]
+    if head[offset:offset + 4] != b"PE\0\0":
+        raise AssertionError("%s is no PE file" % path)
+    return struct.unpack_from("<H", head, offset + 4)[0]
 
 
 class PrefixTest(wb.WineTestCase):
@@ -19,6 +30,13 @@ class PrefixTest(wb.WineTestCase):
         for key, name, value in expected:
             with self.subTest(name=name):
                 self.assertEqual(wb.reg_query(key, name), ("REG_SZ", value))
+
+    def test_prefix_and_system_directory_have_the_programs_width(self):
+        # The fixture DLLs go where the programs' own system DLLs are loaded from.
+        self.assertEqual(pe_machine(os.path.join(wb.system_dir(), "kernel32.dll")),
+                         pe_machine(wb.scr_path()))
+        with open(os.path.join(wb.state()["prefix"], "system.reg"), errors="replace") as f:
+            self.assertIn("#arch=%s\n" % wb.arch().wine_arch, f.read())
 
     def test_exit_code_minus_one_shows_as_255(self):
         self.assertEqual(wb.run(["cmd", "/c", "exit", "-1"]).code, wb.EXIT_REFUSED)
@@ -125,7 +143,7 @@ class FixtureDllTest(unittest.TestCase):
     """The stand-ins export their functions by plain name, as the program looks them up."""
 
     def exports(self, path):
-        out = subprocess.run(["i686-w64-mingw32-objdump", "-p", path], capture_output=True,
+        out = subprocess.run([wb.mingw_tool("objdump"), "-p", path], capture_output=True,
                              text=True, check=True).stdout
         table = out.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
         return {line.split("]")[1].strip() for line in table.splitlines() if "]" in line}

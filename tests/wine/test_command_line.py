@@ -7,7 +7,6 @@ import unittest
 import winebench as wb
 
 SCR = wb.SCR_NAME
-SETTINGS_KEY = r"HKCU\Software\NimbraScreenSaver"
 WM_CLOSE = 0x0010
 WS_POPUP = 0x80000000
 WS_CHILD = 0x40000000
@@ -24,7 +23,7 @@ class ScrTestCase(wb.WineTestCase):
     def setUp(self):
         super().setUp()
         # Settings of other tests must not change what a run shows.
-        wb.reg_delete(SETTINGS_KEY)
+        wb.set_store({})
 
     def start_scr(self, *args):
         return wb.start([wb.scr_path()] + list(args))
@@ -121,7 +120,7 @@ class SaverModeTest(ScrTestCase):
         self.assertEqual((first.wait(30), second.wait(30)), (0, 0))
 
     def test_error_while_starting_is_shown_with_the_title_and_ends_with_zero(self):
-        wb.reg_add(SETTINGS_KEY + r"\VedadaZeraz", "PNum", 7, "REG_DWORD")
+        wb.reg_add(wb.STORE_KEY, "PNum", 7, "REG_DWORD")
         process = self.start_scr("/s")
         box = wb.wait_message_box()
         self.assertEqual(box["caption"], "Vedadazeraz")
@@ -222,7 +221,7 @@ class ChangePasswordModeTest(ScrTestCase):
         wb.reg_add(wb.MPR_KEY, "mpr", "")
         self.assertEqual(self.run_scr("/a").code, 0)
         shutil.copy2(wb.program("fake_password_cpl", "password.cpl"),
-                     os.path.join(wb.system32(), "mpr.dll"))
+                     os.path.join(wb.system_dir(), "mpr.dll"))
         wb.reg_add(wb.MPR_KEY, "mpr", "native,builtin")
         self.assertEqual(self.run_scr("/a", "1234").code, 0)
         self.assertEqual(wb.mpr_calls(), [])

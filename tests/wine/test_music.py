@@ -12,7 +12,6 @@ import json
 import os
 import re
 import struct
-import subprocess
 
 import winebench as wb
 
@@ -31,8 +30,6 @@ FAKE_DEVICE = 7
 
 TITLE = "Vedadazeraz"  # the application title of the saver mode
 DEVICE_ERROR_TEXT = "ﾃﾞﾊﾞｲｽｴﾗｰです" + "\n" + "音楽をならすのﾁｪｯｸを外します."
-STORE_KEY = r"HKCU\Software\NimbraScreenSaver\VedadaZeraz"
-PASSWORD_KEY = r"HKU\.Default\Control Panel\Desktop"
 NO_SEQUENCER = {"WINEDLLOVERRIDES": "mscoree,mshtml=;mciseq=d"}
 TRACE_MCI = {"WINEDEBUG": "trace+mci"}
 
@@ -94,44 +91,6 @@ def traced_until(process, last_command):
     return wb.wait_until(
         lambda: (lambda t: t if any(c[1] == last_command for c in t) else None)(
             mci_trace(process.stderr())), timeout=20, what="a traced " + last_command)
-
-
-def store_values():
-    """Every value of the settings section -> {name: (type, data)}; {} when it is missing."""
-    res = wb.run(["reg", "query", STORE_KEY])
-    values = {}
-    if res.code != 0:
-        return values
-    for line in res.stdout.splitlines():
-        parts = line.strip().split(None, 2) if line.startswith("    ") else []
-        if len(parts) >= 2 and parts[1].startswith("REG_"):
-            values[parts[0]] = (parts[1], parts[2] if len(parts) == 3 else "")
-    return values
-
-
-def set_store(values):
-    """Replace the settings section by `values` ({name: text}, all REG_SZ) in one regedit call."""
-    wb.reg_delete(STORE_KEY)
-    path = os.path.join(wb.bench_dir(), "music-settings.reg")
-    lines = ["REGEDIT4", "", "[%s]" % STORE_KEY.replace("HKCU", "HKEY_CURRENT_USER")]
-    for name, text in values.items():
-        lines.append('"%s"="%s"' % (name, text.replace("\\", "\\\\")))
-    with open(path, "w", encoding="ascii", newline="\r\n") as f:
-        f.write("\n".join(lines) + "\n")
-    res = wb.run(["regedit", "/s", wb.windows_path(path)])
-    if res.code != 0:
-        raise AssertionError("regedit failed: %r" % res)
-
-
-def press_key(key):
-    """A real key press on the bench's display, to whatever window has the keyboard."""
-    env = dict(os.environ, DISPLAY=wb.state()["display"])
-    subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=30)
-
-
-def cursor_showing():
-    res = wb.run([wb.program("media_player_check", "cursor_probe.exe")])
-    return json.loads(res.stdout)["showing"]
 
 
 def saver_window(pid):
@@ -283,8 +242,8 @@ class MusicStartTest(wb.WineTestCase):
 
     def tearDown(self):
         super().tearDown()
-        wb.reg_delete(STORE_KEY)
-        wb.reg_delete(PASSWORD_KEY, "ScreenSaveUsePassword")
+        wb.set_store({})
+        wb.set_password_switch(None)
         wb.remove_fake_password_cpl()
 
     def start_saver(self, *mode, env=None):
@@ -318,12 +277,12 @@ class MusicStartTest(wb.WineTestCase):
     def dismiss_by_keyboard(self, pid, box):
         wb.wait_until(lambda: wb.foreground_window() == box["hwnd"], timeout=20,
                       what="the message box to take the keyboard")
-        press_key("Return")
+        wb.xdotool("key", "Return")
         wb.wait_until(lambda: not wb.message_boxes(pid=pid), timeout=20,
                       what="the message box to go")
 
     def end_saver(self, process):
-        press_key("space")
+        wb.xdotool("key", "space")
         self.assertEqual(process.wait(30), 0)
 
     def run_without_message(self):
@@ -336,30 +295,30 @@ class MusicStartTest(wb.WineTestCase):
 
     def test_music_off_leaves_the_device_and_the_store_alone(self):
         # "0x0" reads as off; a write of the switch would leave "0" instead.
-        set_store(dict(BASE_SETTINGS, Music="0x0", LMusic=self.missing))
-        before = store_values()
+        wb.set_store(dict(BASE_SETTINGS, Music="0x0", LMusic=self.missing))
+        before = wb.store_values()
         process = self.run_without_message()
         self.assertEqual(mci_trace(process.stderr()), [])
-        self.assertEqual(store_values(), before)
+        self.assertEqual(wb.store_values(), before)
 
     def test_a_missing_file_is_told_once_before_the_saver_and_switches_music_off(self):
-        set_store(dict(BASE_SETTINGS, LMusic=self.missing))
-        before = store_values()
+        wb.set_store(dict(BASE_SETTINGS, LMusic=self.missing))
+        before = wb.store_values()
         # The password check is on: the music failure must not ask for it.
         wb.install_fake_password_cpl(answer=1)
-        wb.reg_add(PASSWORD_KEY, "ScreenSaveUsePassword", 1, "REG_DWORD")
+        wb.set_password_switch(1)
         process, pid = self.start_saver()
         box = self.assert_device_error_box(pid)
         self.assertIsNone(saver_window(pid), "the box comes before the saver window")
-        self.assertFalse(cursor_showing(), "the pointer is hidden while the box shows")
-        self.assertEqual(store_values(), before, "nothing is written before the dismissal")
+        self.assertFalse(wb.pointer_visible(), "the pointer is hidden while the box shows")
+        self.assertEqual(wb.store_values(), before, "nothing is written before the dismissal")
 
         self.dismiss_by_keyboard(pid, box)
         wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
         self.assertTrue(process.running(), "the run goes on")
         self.assertEqual(wb.message_boxes(pid=pid), [])
         self.assertEqual(wb.password_calls(), [], "no close request at start-up")
-        self.assertEqual(store_values(), dict(before, Music=("REG_SZ", "0")))
+        self.assertEqual(wb.store_values(), dict(before, Music=("REG_SZ", "0")))
         self.assertEqual([c[1] for c in traced_until(process, "MCI_OPEN")], ["MCI_OPEN"])
         self.end_saver(process)
         self.assertEqual(len(wb.password_calls()), 1)
@@ -369,12 +328,12 @@ class MusicStartTest(wb.WineTestCase):
         self.assertEqual(mci_trace(process.stderr()), [])
 
     def test_an_empty_name_without_a_sequencer_is_told_once(self):
-        set_store(BASE_SETTINGS)
-        before = store_values()
+        wb.set_store(BASE_SETTINGS)
+        before = wb.store_values()
         process, pid = self.start_saver(env=NO_SEQUENCER)
         self.dismiss_by_keyboard(pid, self.assert_device_error_box(pid))
         wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
-        self.assertEqual(store_values(), dict(before, Music=("REG_SZ", "0")))
+        self.assertEqual(wb.store_values(), dict(before, Music=("REG_SZ", "0")))
         trace = traced_until(process, "MCI_OPEN")
         self.assertEqual([(c[0], c[1], c[2]) for c in trace],
                          [(0, "MCI_OPEN", MCI_OPEN_TYPE | MCI_WAIT)])
@@ -382,7 +341,7 @@ class MusicStartTest(wb.WineTestCase):
         self.end_saver(process)
 
     def test_a_failure_in_the_preview_is_told_centred_on_the_screen(self):
-        set_store(dict(BASE_SETTINGS, LMusic=self.missing))
+        wb.set_store(dict(BASE_SETTINGS, LMusic=self.missing))
         host = wb.start_preview_host()
         try:
             process, pid = self.start_saver("/p", host.hwnd)
@@ -392,15 +351,15 @@ class MusicStartTest(wb.WineTestCase):
             wb.wait_until(lambda: wb.windows(pid=pid, cls="TForm1"), timeout=30,
                           what="the preview window")
             self.assertTrue(process.running())
-            self.assertEqual(store_values()["Music"], ("REG_SZ", "0"))
+            self.assertEqual(wb.store_values()["Music"], ("REG_SZ", "0"))
             host.destroy()
             self.assertEqual(process.wait(30), 0)
         finally:
             host.stop()
 
     def test_a_switch_write_that_fails_is_shown_and_the_scene_goes_on(self):
-        set_store(dict(BASE_SETTINGS, LMusic=self.missing))
-        before = store_values()
+        wb.set_store(dict(BASE_SETTINGS, LMusic=self.missing))
+        before = wb.store_values()
         lock = wb.program("registry_lock")
         self.assertEqual(wb.run([lock, "lock"]).code, 0)
         try:
@@ -408,7 +367,7 @@ class MusicStartTest(wb.WineTestCase):
             box = self.assert_device_error_box(pid)
             wb.wait_until(lambda: wb.foreground_window() == box["hwnd"], timeout=20,
                           what="the message box to take the keyboard")
-            press_key("Return")
+            wb.xdotool("key", "Return")
             # The failed write follows at once, in the error box.
             error = wb.wait_until(
                 lambda: next((b for b in wb.message_boxes(pid=pid) if b["hwnd"] != box["hwnd"]),
@@ -418,28 +377,28 @@ class MusicStartTest(wb.WineTestCase):
             self.dismiss_by_keyboard(pid, error)
             wb.wait_until(lambda: saver_window(pid), timeout=30, what="the saver window")
             self.assertTrue(process.running(), "the run goes on without music")
-            self.assertEqual(store_values(), before, "Music stays as it was")
+            self.assertEqual(wb.store_values(), before, "Music stays as it was")
             self.end_saver(process)
         finally:
             wb.run([lock, "unlock"])
 
     def test_an_existing_piece_plays_silently_and_closes_at_the_end(self):
-        set_store(dict(BASE_SETTINGS, LMusic=wb.windows_path(self.piece)))
-        before = store_values()
+        wb.set_store(dict(BASE_SETTINGS, LMusic=wb.windows_path(self.piece)))
+        before = wb.store_values()
         process = self.run_without_message()
         trace = traced_until(process, "MCI_CLOSE")
         self.assertEqual(trace[0][1:], ("MCI_OPEN", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, 0))
         self.assertIn(("MCI_PLAY", MCI_NOTIFY, 0), [c[1:] for c in trace])
         self.assertEqual(trace[-1][1:], ("MCI_CLOSE", MCI_WAIT, 0))
-        self.assertEqual(store_values(), before)
+        self.assertEqual(wb.store_values(), before)
 
     def test_a_bare_sequencer_that_will_not_play_shows_nothing_and_keeps_music_on(self):
         # Wine opens the sequencer without a file; only the play fails, and nobody looks.
-        set_store(BASE_SETTINGS)
-        before = store_values()
+        wb.set_store(BASE_SETTINGS)
+        before = wb.store_values()
         process = self.run_without_message()
         trace = traced_until(process, "MCI_CLOSE")
         self.assertEqual(trace[0][1:], ("MCI_OPEN", MCI_OPEN_TYPE | MCI_WAIT, 0))
         play = next(c for c in trace if c[1] == "MCI_PLAY")
         self.assertNotEqual(play[3], 0)
-        self.assertEqual(store_values(), before)
+        self.assertEqual(wb.store_values(), before)

@@ -6,8 +6,7 @@ import shutil
 import unittest
 
 import winebench as wb
-from test_saver_window import (QUIET_SCENE, WM_CLOSE, frames_pass, pointer_visible,
-                               start_ready_saver, use_password_switch, use_settings, xdotool)
+from test_saver_window import QUIET_SCENE, WM_CLOSE, frames_pass, start_ready_saver
 
 
 WM_QUERYENDSESSION = 0x0011
@@ -15,35 +14,35 @@ WM_QUERYENDSESSION = 0x0011
 
 def install_password_cpl_without_check():
     """A PASSWORD.CPL in system32 that loads but has no VerifyScreenSavePwd."""
-    shutil.copy2(wb.program("fake_mpr", "mpr.dll"), os.path.join(wb.system32(), "password.cpl"))
+    shutil.copy2(wb.program("fake_mpr", "mpr.dll"), os.path.join(wb.system_dir(), "password.cpl"))
 
 
 class PasswordCheckTest(wb.WineTestCase):
 
     def setUp(self):
         super().setUp()
-        use_settings(QUIET_SCENE)
-        use_password_switch(1)
+        wb.set_store(QUIET_SCENE)
+        wb.set_password_switch(1)
         wb.install_fake_password_cpl(answer=1)
 
     def tearDown(self):
         super().tearDown()
         wb.remove_fake_password_cpl()
-        use_password_switch(None)
+        wb.set_password_switch(None)
 
     def test_allowed_check_ends_the_run(self):
         process, window = start_ready_saver(self)
-        xdotool("mousemove_relative", "1", "0")
+        wb.xdotool("mousemove_relative", "1", "0")
         self.assertEqual(process.wait(20), 0)
         self.assertEqual(wb.password_calls(), [{"hwnd": window["hwnd"], "answer": 1}])
 
     def test_refusal_goes_on_with_a_new_start_point_and_the_pointer_hidden(self):
         wb.set_password_answer(0, delay_ms=1500)
         process, window = start_ready_saver(self, pointer=(300, 200))
-        xdotool("mousemove", 310, 200)
+        wb.xdotool("mousemove", 310, 200)
         # The pointer shows while the check asks, and hides again once it has refused.
-        wb.wait_until(pointer_visible, what="the pointer shown during the check")
-        wb.wait_until(lambda: len(wb.password_calls()) == 1 and not pointer_visible(),
+        wb.wait_until(wb.pointer_visible, what="the pointer shown during the check")
+        wb.wait_until(lambda: len(wb.password_calls()) == 1 and not wb.pointer_visible(),
                       what="the refusal and the pointer hidden again")
         frames_pass()
         self.assertTrue(process.running())
@@ -53,7 +52,7 @@ class PasswordCheckTest(wb.WineTestCase):
         self.assertTrue(process.running())
         self.assertEqual(len(wb.password_calls()), 1)
         wb.set_password_answer(1)
-        xdotool("mousemove_relative", "0", "1")
+        wb.xdotool("mousemove_relative", "0", "1")
         self.assertEqual(process.wait(20), 0)
         self.assertEqual([call["answer"] for call in wb.password_calls()], [0, 1])
 
@@ -104,20 +103,20 @@ class PasswordCheckTest(wb.WineTestCase):
 
     def test_no_check_unless_the_switch_is_on_and_the_check_exists(self):
         cases = {
-            "switch 0": lambda: use_password_switch(0),
-            "switch 2": lambda: use_password_switch(2),
-            "key missing": lambda: use_password_switch(None),
-            "switch as text": lambda: use_password_switch("1", "REG_SZ"),
+            "switch 0": lambda: wb.set_password_switch(0),
+            "switch 2": lambda: wb.set_password_switch(2),
+            "key missing": lambda: wb.set_password_switch(None),
+            "switch as text": lambda: wb.set_password_switch("1", "REG_SZ"),
             "library missing": wb.remove_fake_password_cpl,
             "function missing": install_password_cpl_without_check,
         }
         for name, arrange in cases.items():
             with self.subTest(name):
-                use_password_switch(1)
+                wb.set_password_switch(1)
                 wb.install_fake_password_cpl(answer=0)
                 arrange()
                 process, window = start_ready_saver(self)
-                xdotool("mousemove_relative", "1", "0")
+                wb.xdotool("mousemove_relative", "1", "0")
                 self.assertEqual(process.wait(20), 0)
                 self.assertEqual(wb.password_calls(), [])
                 wb.stop_started()
@@ -132,8 +131,8 @@ class PasswordCheckTest(wb.WineTestCase):
         wb.set_password_answer(0)
         process = wb.start([os.path.join(folder, wb.SCR_NAME), "/s"])
         wb.find_window(exe=wb.SCR_NAME, cls="TForm1")
-        wb.wait_until(lambda: not pointer_visible(), what="the pointer hidden over the saver")
-        xdotool("mousemove_relative", "1", "0")
+        wb.wait_until(lambda: not wb.pointer_visible(), what="the pointer hidden over the saver")
+        wb.xdotool("mousemove_relative", "1", "0")
         self.assertEqual(process.wait(20), 0)
         self.assertEqual(wb.password_calls(), [])
 

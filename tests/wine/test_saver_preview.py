@@ -11,7 +11,7 @@ import unittest
 import winebench as wb
 from test_saver_window import (QUIET_SCENE, WM_CLOSE, WM_KEYDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE,
                                WM_SYSCOMMAND, SC_CLOSE, SC_SCREENSAVE, bgr_to_rgb, frames_pass,
-                               start_saver, use_settings)
+                               start_saver)
 
 PREVIEW_STYLE = 0x56000000
 END_WITHIN_S = 3
@@ -35,7 +35,7 @@ class PreviewTest(wb.WineTestCase):
 
     def setUp(self):
         super().setUp()
-        use_settings(QUIET_SCENE)
+        wb.set_store(QUIET_SCENE)
 
     def test_child_of_the_host_with_the_preview_style_at_its_outer_size(self):
         for border in (False, True):
@@ -101,7 +101,7 @@ class PreviewTest(wb.WineTestCase):
         fill = bgr_to_rgb(QUIET_SCENE["LBack"])
         for trees in (0, 1):
             with self.subTest(trees=trees):
-                use_settings(dict(QUIET_SCENE, Wood=trees, WNum=60))
+                wb.set_store(dict(QUIET_SCENE, Wood=trees, WNum=60))
                 host = wb.start([wb.program("saver_preview_pixels")])
                 child = json.loads(host.read_line())["child"]
                 if trees:
@@ -116,7 +116,7 @@ class PreviewTest(wb.WineTestCase):
 
 
     def test_button_face_until_the_first_frame(self):
-        use_settings(QUIET_SCENE)
+        wb.set_store(QUIET_SCENE)
         host = wb.start([wb.program("saver_preview_pixels"), "--hold-frames"])
         shown = json.loads(host.read_line())
         face = bgr_to_rgb(shown["buttonface"])

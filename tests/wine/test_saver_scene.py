@@ -5,8 +5,7 @@ import unittest
 
 import winebench as wb
 from test_saver_window import (bgr_to_rgb, downward_shift, frames_pass, row_profile,
-                               screen_rows, start_ready_saver, use_password_switch,
-                               use_settings)
+                               screen_rows, start_ready_saver)
 
 FILL = 0x00336699
 PLAIN = {"Desktop": 0, "Fills": 1, "Bitmap": 0, "LBack": FILL, "Wood": 0, "PNum": 0,
@@ -25,10 +24,10 @@ class SceneOnScreenTest(wb.WineTestCase):
 
     def setUp(self):
         super().setUp()
-        use_password_switch(None)
+        wb.set_password_switch(None)
 
     def test_fill_with_trees_scrolls_down(self):
-        use_settings(dict(PLAIN, Wood=1, WNum=60))
+        wb.set_store(dict(PLAIN, Wood=1, WNum=60))
         start_ready_saver(self)
         frames_pass()
         first = wb.screenshot()
@@ -44,7 +43,7 @@ class SceneOnScreenTest(wb.WineTestCase):
         self.assertTrue(0 < shift < wb.SCREEN[1] // 2, shift)
 
     def test_plain_fill_without_objects_is_the_fill_colour_all_over(self):
-        use_settings(PLAIN)
+        wb.set_store(PLAIN)
         start_ready_saver(self)
 
         def framed_screenshot():
@@ -58,7 +57,7 @@ class SceneOnScreenTest(wb.WineTestCase):
                  "big plane": {"Bigplane": 1}}
         for name, values in kinds.items():
             with self.subTest(name):
-                use_settings(dict(PLAIN, **values))
+                wb.set_store(dict(PLAIN, **values))
                 start_ready_saver(self)
                 wb.wait_until(lambda: share_not_fill(wb.screenshot()) > 0.002,
                               what="%s on the screen" % name)

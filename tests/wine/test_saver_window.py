@@ -4,17 +4,11 @@ ends it, WM_CLOSE, the dropped system commands and a settings read that fails.
 The helpers at the top are shared with the other test_saver_*.py files (functions only).
 """
 
-import ctypes
-import os
 import subprocess
 import time
 import unittest
 
 import winebench as wb
-
-SETTINGS_KEY = r"HKCU\Software\NimbraScreenSaver"
-SECTION_KEY = SETTINGS_KEY + r"\VedadaZeraz"
-DESKTOP_KEY = r"HKEY_USERS\.Default\Control Panel\Desktop"
 
 WM_CLOSE = 0x0010
 WM_KEYDOWN = 0x0100
@@ -34,61 +28,6 @@ QUIET_SCENE = {"Desktop": 0, "Fills": 1, "Bitmap": 0, "LBack": 0x00336699, "Wood
 
 
 # ----------------------------------------------------------------------------- shared helpers
-
-def use_settings(values):
-    """The settings store holding exactly these values (as REG_SZ text)."""
-    wb.reg_delete(SETTINGS_KEY)
-    for name, value in values.items():
-        wb.reg_add(SECTION_KEY, name, str(value))
-
-
-def use_password_switch(value, kind="REG_DWORD"):
-    """ScreenSaveUsePassword under HKEY_USERS; None removes the whole key."""
-    wb.reg_delete(DESKTOP_KEY)
-    if value is not None:
-        wb.reg_add(DESKTOP_KEY, "ScreenSaveUsePassword", value, kind)
-
-
-def xdotool(*args):
-    """Real X input on the bench's display."""
-    env = dict(os.environ, DISPLAY=wb.state()["display"])
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-class _CursorImage(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
-                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort),
-                ("yhot", ctypes.c_ushort), ("serial", ctypes.c_ulong),
-                ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
-                ("name", ctypes.c_char_p)]
-
-
-def pointer_visible():
-    """Whether the X server draws a pointer now: the current cursor image (XFixes) has any
-    pixel that is not fully transparent. Wine gives a hidden cursor an empty image."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    xfixes = ctypes.CDLL("libXfixes.so.3")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
-    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(wb.state()["display"].encode())
-    if not display:
-        raise AssertionError("cannot open display %s" % wb.state()["display"])
-    try:
-        image = xfixes.XFixesGetCursorImage(display)
-        if not image:
-            raise AssertionError("XFixesGetCursorImage failed")
-        shape = image.contents
-        opaque = any(shape.pixels[i] >> 24 for i in range(shape.width * shape.height))
-        x11.XFree(image)
-        return opaque
-    finally:
-        x11.XCloseDisplay(display)
-
 
 def screen_rows(path):
     """The screenshot as rows of (r, g, b) tuples."""
@@ -128,9 +67,9 @@ def start_saver(*args):
 def start_ready_saver(test, pointer=(300, 200)):
     """A /s run with the pointer parked at `pointer` beforehand, its window up and the pointer
     hidden, so that input from now on is measured from that start point."""
-    xdotool("mousemove", *pointer)
+    wb.xdotool("mousemove", *pointer)
     process, window = start_saver("/s")
-    wb.wait_until(lambda: not pointer_visible(), what="the pointer hidden over the saver")
+    wb.wait_until(lambda: not wb.pointer_visible(), what="the pointer hidden over the saver")
     test.assertTrue(process.running())
     return process, window
 
@@ -156,8 +95,8 @@ class SaverWindowTest(wb.WineTestCase):
 
     def setUp(self):
         super().setUp()
-        use_settings(QUIET_SCENE)
-        use_password_switch(None)
+        wb.set_store(QUIET_SCENE)
+        wb.set_password_switch(None)
 
     def test_full_screen_window_owned_by_the_application_topmost_pointer_hidden(self):
         process, window = start_ready_saver(self)
@@ -172,11 +111,11 @@ class SaverWindowTest(wb.WineTestCase):
         owner = wb.window_info(info["owner"])
         self.assertEqual((owner["class"], owner["caption"], owner["pid"]),
                          ("TApplication", "Vedadazeraz", info["pid"]))
-        self.assertFalse(pointer_visible())
+        self.assertFalse(wb.pointer_visible())
 
     def test_timer_presents_about_ten_frames_a_second(self):
         fill = 0x00336699
-        use_settings(dict(QUIET_SCENE, Wood=1, WNum=100, BSpeed=7, LBack=fill))
+        wb.set_store(dict(QUIET_SCENE, Wood=1, WNum=100, BSpeed=7, LBack=fill))
         start_ready_saver(self)
         frames_pass()
         began = time.monotonic()
@@ -206,7 +145,7 @@ class SaverWindowTest(wb.WineTestCase):
         for action in inputs:
             with self.subTest(action=action):
                 process, window = start_ready_saver(self)
-                xdotool(*action)
+                wb.xdotool(*action)
                 self.assertEqual(process.wait(20), 0)
                 wb.stop_started()
 
@@ -227,7 +166,7 @@ class SaverWindowTest(wb.WineTestCase):
         self.assertEqual(process.wait(20), 0)
 
     def test_set_up_failing_shows_the_error_and_the_run_goes_on(self):
-        use_settings(dict(QUIET_SCENE, Kumo=1, KNum=3, LKumo=r"Z:\nowhere\kumo.bmp"))
+        wb.set_store(dict(QUIET_SCENE, Kumo=1, KNum=3, LKumo=r"Z:\nowhere\kumo.bmp"))
         process = wb.start([wb.scr_path(), "/s"])
         caption, text = wb.dismiss_message_box()
         self.assertEqual(caption, "Vedadazeraz")
@@ -239,12 +178,12 @@ class SaverWindowTest(wb.WineTestCase):
         self.assertEqual(process.wait(20), 0)
 
     def test_settings_read_failing_shows_the_error_and_ends_with_0(self):
-        wb.reg_add(SECTION_KEY, "PNum", 30, "REG_DWORD")
+        wb.reg_add(wb.STORE_KEY, "PNum", 30, "REG_DWORD")
         process = wb.start([wb.scr_path(), "/s"])
         # The window that was never built has given the pointer back: it shows over the box.
         left, top, right, bottom = wb.window_info(wb.wait_message_box()["hwnd"])["rect"]
-        xdotool("mousemove", (left + right) // 2, (top + bottom) // 2)
-        wb.wait_until(pointer_visible, what="the pointer shown over the error box")
+        wb.xdotool("mousemove", (left + right) // 2, (top + bottom) // 2)
+        wb.wait_until(wb.pointer_visible, what="the pointer shown over the error box")
         caption, text = wb.dismiss_message_box()
         self.assertEqual((caption, text), ("Vedadazeraz", "'PNum' のﾃﾞｰﾀ型が不正です."))
         self.assertEqual(process.wait(20), 0)

@@ -6,12 +6,8 @@ and checks what the registry holds afterwards with `wine reg query`.
 """
 
 import os
-import subprocess
 
 import winebench as wb
-
-ROOT_KEY = r"HKCU\Software\NimbraScreenSaver"
-KEY = ROOT_KEY + r"\VedadaZeraz"
 
 WM_CLOSE = 0x0010
 WM_KEYDOWN = 0x0100
@@ -90,24 +86,9 @@ def state(control):
 
 
 def stored_values():
-    """{name: (kind, text)} of every value in the settings' subkey; {} when it is missing."""
-    found = {}
-    for name, _ in FRESH_TEXTS:
-        value = wb.reg_query(KEY, name)
-        if value is not None:
-            found[name] = value
-    return found
-
-
-def fresh_store():
-    wb.reg_delete(ROOT_KEY)
-
-
-def store(values):
-    """A store holding exactly these texts (REG_SZ), nothing else."""
-    fresh_store()
-    for name, text in values.items():
-        wb.reg_add(KEY, name, text)
+    """{name: (kind, text)} of the seventeen settings in the store; {} when it is missing."""
+    names = {name for name, _ in FRESH_TEXTS}
+    return {name: value for name, value in wb.store_values().items() if name in names}
 
 
 def set_text(hwnd, text):
@@ -224,13 +205,6 @@ def sample_file(name):
     return path
 
 
-def xdotool(*args):
-    """Real X input on the bench's display."""
-    env = dict(os.environ, DISPLAY=wb.state()["display"])
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def color_edits(dialog):
     """(red, green, blue) texts of the colour dialog's edit boxes."""
     by_id = {c["id"]: c for c in dialog["children"]}
@@ -240,7 +214,7 @@ def color_edits(dialog):
 class SettingsDialogTest(wb.WineTestCase):
 
     def test_fresh_store_shows_defaults_and_ok_stores_the_seventeen_texts(self):
-        fresh_store()
+        wb.set_store({})
         dialog = Dialog()
         d = dialog
         self.assertEqual(d.window["caption"], "Aniset")
@@ -262,7 +236,7 @@ class SettingsDialogTest(wb.WineTestCase):
         self.assertEqual(stored_values(), {name: ("REG_SZ", text) for name, text in FRESH_TEXTS})
 
     def test_layout_at_96_dpi_and_tab_order(self):
-        fresh_store()
+        wb.set_store({})
         d = Dialog()
         self.assertEqual(d.info["client"], [384, 411])
         style = d.info["style"]
@@ -298,7 +272,7 @@ class SettingsDialogTest(wb.WineTestCase):
         self.assertEqual(stored_values(), {name: ("REG_SZ", text) for name, text in FRESH_TEXTS})
 
     def test_layout_scales_with_the_system_dpi(self):
-        fresh_store()
+        wb.set_store({})
         desktop = r"HKCU\Control Panel\Desktop"
         wb.reg_add(desktop, "LogPixels", 120, kind="REG_DWORD")
         try:
@@ -341,7 +315,7 @@ class SettingsDialogTest(wb.WineTestCase):
         for stored, shown, saved in cases:
             with self.subTest(stored=stored):
                 wb.stop_started()  # what an earlier case left running
-                store(stored)
+                wb.set_store(stored)
                 d = Dialog()
                 self.assertEqual({name: state(d[name]) for name in shown}, shown)
                 d.press("BitBtn1")
@@ -351,7 +325,7 @@ class SettingsDialogTest(wb.WineTestCase):
                                  {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})
 
     def test_the_user_s_choices_are_what_ok_stores(self):
-        fresh_store()
+        wb.set_store({})
         d = Dialog()
         radios = ("DesktopSet", "FillsSet", "BitmapSet")
 
@@ -371,13 +345,13 @@ class SettingsDialogTest(wb.WineTestCase):
 
         # Clicks by the mouse: one clears WoodSet; two quick ones leave KumoSet as it was,
         # which a later click elsewhere (input is handled in order) shows has been handled.
-        xdotool("mousemove", *d.screen_center("WoodSet"))
-        xdotool("click", "1")
+        wb.xdotool("mousemove", *d.screen_center("WoodSet"))
+        wb.xdotool("click", "1")
         wb.wait_until(shows({"WoodSet": 0}), what="a click to clear WoodSet")
-        xdotool("mousemove", *d.screen_center("KumoSet"))
-        xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        xdotool("mousemove", *d.screen_center("BigplaneSet"))
-        xdotool("click", "1")
+        wb.xdotool("mousemove", *d.screen_center("KumoSet"))
+        wb.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wb.xdotool("mousemove", *d.screen_center("BigplaneSet"))
+        wb.xdotool("click", "1")
         wb.wait_until(shows({"BigplaneSet": 0}), what="a click to clear BigplaneSet")
         self.assertEqual(state(d["KumoSet"]), 1, "a double click ticks and clears again")
 
@@ -398,7 +372,7 @@ class SettingsDialogTest(wb.WineTestCase):
         for way, close in ways.items():
             with self.subTest(way=way):
                 wb.stop_started()  # what an earlier case left running
-                fresh_store()
+                wb.set_store({})
                 d = Dialog()
                 d.pick_file("FMusicButtun", song)
                 self.assertEqual(d["LMusicLabel"]["text"], wb.windows_path(song))
@@ -408,10 +382,10 @@ class SettingsDialogTest(wb.WineTestCase):
                 self.assertEqual(d["Label7"]["text"], "11")
                 close(d)
                 self.assertEqual(d.ended(), 0)
-                self.assertFalse(wb.reg_key_exists(KEY), "nothing was written")
+                self.assertFalse(wb.reg_key_exists(wb.STORE_KEY), "nothing was written")
 
     def test_picked_files_show_their_full_path_and_ok_stores_them(self):
-        fresh_store()
+        wb.set_store({})
         clouds, song = sample_file("my clouds.bmp"), sample_file("song.mid")
         d = Dialog()
         opened_with, filter_text = d.pick_file("Kumofile", clouds)
@@ -441,7 +415,7 @@ class SettingsDialogTest(wb.WineTestCase):
         self.assertEqual(values["LWood"], ("REG_SZ", ""))
 
     def test_colour_dialog_opens_on_black_then_on_the_last_colour_and_paints_the_swatch(self):
-        fresh_store()
+        wb.set_store({})
         d = Dialog()
         d.press("BitBtn3")
         about = wb.find_window(exe=wb.SCR_NAME, cls="TForm3", visible=True)
@@ -474,9 +448,9 @@ class SettingsDialogTest(wb.WineTestCase):
         self.assertEqual(stored_values()["LBack"], ("REG_SZ", str(128 << 16 | 255)))
 
     def test_a_failed_read_is_told_and_the_dialog_shows_what_it_would_store(self):
-        store({"PNum": "7", "LMusic": r"C:\song.mid"})
-        wb.reg_add(KEY, "KNum", 5, kind="REG_DWORD")
-        wb.reg_add(KEY, "LKumo", r"C:\clouds.bmp")
+        wb.set_store({"PNum": "7", "LMusic": r"C:\song.mid"})
+        wb.reg_add(wb.STORE_KEY, "KNum", 5, kind="REG_DWORD")
+        wb.reg_add(wb.STORE_KEY, "LKumo", r"C:\clouds.bmp")
         process = wb.start([wb.scr_path(), "/c"])
         caption, text = wb.dismiss_message_box()
         self.assertEqual(text, "'KNum' のﾃﾞｰﾀ型が不正です.")
@@ -497,7 +471,7 @@ class SettingsDialogTest(wb.WineTestCase):
                          {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})
 
     def test_a_failed_write_keeps_the_dialog_open_and_ok_may_be_pressed_again(self):
-        fresh_store()
+        wb.set_store({})
         lock = wb.program("registry_lock")
         self.assertEqual(wb.run([lock, "lock"]).code, 0)
         try:
@@ -520,7 +494,7 @@ class SettingsDialogTest(wb.WineTestCase):
     def test_a_picked_path_the_store_cannot_hold_is_refused_where_it_is_picked(self):
         # Hangul is in neither code page the bench runs under (932 or 1252), so the ANSI
         # registry functions could not store this name.
-        fresh_store()
+        wb.set_store({})
         clouds, foreign = sample_file("my clouds.bmp"), sample_file("나무.bmp")
         d = Dialog()
         d.pick_file("Kumofile", clouds)

@@ -1,14 +1,9 @@
 """The settings store against the real registry: registry_check drives the store, `wine reg`
 (and a regedit import for data that reg cannot write) observes and prepares the values."""
 
-import os
-import subprocess
 import unittest
 
 import winebench as wb
-
-KEY = r"HKCU\Software\NimbraScreenSaver"
-SECTION = KEY + r"\VedadaZeraz"
 
 DEFAULT_LINES = [
     "BSpeed=3", "PNum=10", "KNum=10", "WNum=30", "Desktop=1", "Fills=0", "Bitmap=0", "Wood=1",
@@ -33,48 +28,26 @@ def check_one(*args, env=None):
     return lines[0]
 
 
-def reg_query_native(key, name):
-    """(type, data) as `wine reg query` prints it, decoded from the ANSI code page 932."""
-    proc = subprocess.run(["wine", "reg", "query", key, "/v", name], env=wb.wine_env(),
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-    for line in proc.stdout.decode("cp932").splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) >= 2 and parts[0].lower() == name.lower():
-            return parts[1], parts[2] if len(parts) == 3 else ""
-    return None
-
-
-def import_reg4(lines):
-    """Import values into the section with regedit (REGEDIT4: hex(1) data are ANSI bytes)."""
-    path = os.path.join(wb.bench_dir(), "settings_import.reg")
-    with open(path, "w", encoding="ascii", newline="\r\n") as f:
-        f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\NimbraScreenSaver\\VedadaZeraz]\n")
-        f.writelines(line + "\n" for line in lines)
-    res = wb.run(["regedit", "/s", wb.windows_path(path)])
-    if res.code != 0:
-        raise AssertionError("regedit import failed: %r" % res)
-
-
 class SettingsRegistryTest(wb.WineTestCase):
     def setUp(self):
         super().setUp()
-        wb.reg_delete(KEY)
+        wb.reg_delete(wb.STORE_ROOT)
 
     def tearDown(self):
-        wb.reg_delete(KEY)
+        wb.reg_delete(wb.STORE_ROOT)
         super().tearDown()
 
     def test_first_read_gives_defaults_and_creates_only_the_key(self):
-        self.assertFalse(wb.reg_key_exists(KEY))
+        self.assertFalse(wb.reg_key_exists(wb.STORE_ROOT))
         self.assertEqual(check("read-all"), DEFAULT_LINES)
-        self.assertTrue(wb.reg_key_exists(KEY))
-        self.assertFalse(wb.reg_key_exists(SECTION))
+        self.assertTrue(wb.reg_key_exists(wb.STORE_ROOT))
+        self.assertFalse(wb.reg_key_exists(wb.STORE_KEY))
 
     def test_writing_the_defaults_stores_text_values(self):
-        wb.reg_add(SECTION, "PNum", 30, kind="REG_DWORD")
+        wb.reg_add(wb.STORE_KEY, "PNum", 30, kind="REG_DWORD")
         self.assertEqual(check_one("write-all-defaults"), "ok")
         for name, text in DEFAULT_TEXTS:
-            self.assertEqual(wb.reg_query(SECTION, name), ("REG_SZ", text), name)
+            self.assertEqual(wb.reg_query(wb.STORE_KEY, name), ("REG_SZ", text), name)
         self.assertEqual(check("read-all"), DEFAULT_LINES)
 
     def test_stored_texts_convert_as_the_store_reads_them(self):
@@ -97,15 +70,16 @@ class SettingsRegistryTest(wb.WineTestCase):
         ]
         for command, name, default, stored, expected in cases:
             with self.subTest(name=name, stored=stored):
-                wb.reg_add(SECTION, name, stored)
+                wb.reg_add(wb.STORE_KEY, name, stored)
                 self.assertEqual(check_one(command, name, default), "value=" + expected)
 
     def test_value_types_and_names(self):
-        wb.reg_add(SECTION, "pnum", 20)
-        wb.reg_add(SECTION, "LWood", r"%WINDIR%\wood.bmp", kind="REG_EXPAND_SZ")
-        wb.reg_add(SECTION, "KNum", 30, kind="REG_DWORD")
-        wb.reg_add(SECTION, "BSpeed", "", kind="REG_BINARY")
-        import_reg4(['"WNum"=hex(1):31,32', '"LKumo"=hex(1):43,3a,5c,6b,00,78', '"Kumo"=hex(4):'])
+        wb.reg_add(wb.STORE_KEY, "pnum", 20)
+        wb.reg_add(wb.STORE_KEY, "LWood", r"%WINDIR%\wood.bmp", kind="REG_EXPAND_SZ")
+        wb.reg_add(wb.STORE_KEY, "KNum", 30, kind="REG_DWORD")
+        wb.reg_add(wb.STORE_KEY, "BSpeed", "", kind="REG_BINARY")
+        wb.import_reg4(wb.STORE_KEY, ['"WNum"=hex(1):31,32', '"LKumo"=hex(1):43,3a,5c,6b,00,78',
+                                      '"Kumo"=hex(4):'])
         self.assertEqual(check_one("read-integer", "PNum", "10"), "value=20")
         self.assertEqual(check_one("read-string", "LWood", "x"), r"value=%WINDIR%\wood.bmp")
         self.assertEqual(check_one("read-integer", "KNum", "10"), "error='KNum' のﾃﾞｰﾀ型が不正です")
@@ -116,7 +90,7 @@ class SettingsRegistryTest(wb.WineTestCase):
         self.assertEqual(check_one("read-bool", "Kumo", "0"), "value=0")
         self.assertEqual(check("read-all")[-1], "error='KNum' のﾃﾞｰﾀ型が不正です")
         self.assertEqual(check_one("write-integer", "KNUM", "7"), "ok")
-        self.assertEqual(wb.reg_query(SECTION, "KNum"), ("REG_SZ", "7"))
+        self.assertEqual(wb.reg_query(wb.STORE_KEY, "KNum"), ("REG_SZ", "7"))
 
     def test_japanese_paths_pass_through_code_page_932(self):
         self.assertEqual(check_one("acp"), "acp=932",
@@ -124,18 +98,18 @@ class SettingsRegistryTest(wb.WineTestCase):
         music = r"C:\音楽\ソ表.mid"
         self.assertEqual(check_one("write-string", "LMusic", music), "ok")
         self.assertEqual(check_one("read-string", "LMusic", ""), "value=" + music)
-        self.assertEqual(reg_query_native(SECTION, "LMusic"), ("REG_SZ", music))
+        self.assertEqual(wb.reg_query(wb.STORE_KEY, "LMusic"), ("REG_SZ", music))
         cloud = r"D:\雲\ソ.bmp"
-        wb.reg_add(SECTION, "LKumo", cloud)
+        wb.reg_add(wb.STORE_KEY, "LKumo", cloud)
         self.assertEqual(check_one("read-string", "LKumo", ""), "value=" + cloud)
 
     def test_text_the_code_page_cannot_hold_is_refused(self):
         latin = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         self.assertEqual(check_one("acp", env=latin), "acp=1252")
-        wb.reg_add(SECTION, "LMusic", r"C:\old.mid")
+        wb.reg_add(wb.STORE_KEY, "LMusic", r"C:\old.mid")
         self.assertEqual(check_one("write-string", "LMusic", r"C:\音楽.mid", env=latin),
                          "error='LMusic' の設定に失敗しました")
-        self.assertEqual(wb.reg_query(SECTION, "LMusic"), ("REG_SZ", r"C:\old.mid"))
+        self.assertEqual(wb.reg_query(wb.STORE_KEY, "LMusic"), ("REG_SZ", r"C:\old.mid"))
 
 
 if __name__ == "__main__":

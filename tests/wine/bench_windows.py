@@ -1,0 +1,193 @@
+"""Windows and controls of the programs under test, read and driven from outside through the
+window probe (a helper program of the Windows build); the pointer and real X input on the
+bench's display; and the preview host that stands in for the window of a preview.
+
+Window handles are plain ints (as Windows prints them in decimal). Process ids from the window
+probe are Windows process ids, not Unix ones.
+"""
+
+import json
+import os
+import subprocess
+
+from bench_wine import SCR_NAME, program, run, start, state, wait_until, windows_path
+
+__all__ = [
+    "window_probe", "windows", "find_window", "window_info", "children", "is_window", "press",
+    "press_button", "post", "post_thread", "message_boxes", "wait_message_box",
+    "dismiss_message_box", "file_resources", "foreground_window", "cursor_pos",
+    "set_cursor_pos", "pointer_visible", "xdotool", "PreviewHost", "start_preview_host",
+]
+
+
+def window_probe(*args, timeout=30):
+    """Run the window probe with `args` and return its stdout lines parsed as JSON objects."""
+    res = run([program("window_probe")] + list(args), timeout=timeout)
+    if res.code != 0:
+        raise AssertionError("window_probe %s failed: %r" % (args, res))
+    return [json.loads(line) for line in res.stdout.splitlines() if line.strip()]
+
+
+def windows(exe=None, pid=None, cls=None, caption=None, visible=None):
+    """Windows (top-level and child, at any depth) matching every given criterion -> list of dicts
+    {hwnd, pid, tid, exe, class, caption, parent, owner, visible}. exe: the process's file name
+    (case-insensitive, e.g. "vedadazeraz.scr"); pid: Windows process id; cls, caption: exact."""
+    args = ["list"]
+    for flag, value in (("--exe", exe), ("--pid", pid), ("--class", cls), ("--caption", caption)):
+        if value is not None:
+            args += [flag, str(value)]
+    found = window_probe(*args)
+    if visible is not None:
+        found = [w for w in found if w["visible"] == visible]
+    return found
+
+
+def find_window(timeout=20, **criteria):
+    """Wait until a window matching windows(**criteria) exists; return the first as a dict."""
+    return wait_until(lambda: (windows(**criteria) or [None])[0], timeout=timeout,
+                      what="a window %r" % criteria)
+
+
+def window_info(hwnd):
+    """Everything about one window -> dict: hwnd, pid, tid, exe, class, caption, style, exstyle,
+    owner, parent (0 for top-level), rect [l, t, r, b] (screen), client [w, h], visible, enabled,
+    topmost, children: list of {hwnd, id, class, text, style, exstyle, rect (relative to the
+    parent's client area), visible, enabled, and check (buttons), pos/min/max (scroll bars)}.
+    Raises AssertionError when hwnd names no window."""
+    return window_probe("info", str(hwnd))[0]
+
+
+def children(hwnd):
+    """The direct child windows of hwnd with their states (see window_info)."""
+    return window_info(hwnd)["children"]
+
+
+def is_window(hwnd):
+    """True when hwnd names an existing window."""
+    return window_probe("exists", str(hwnd))[0]["exists"]
+
+
+def press(hwnd):
+    """Press a button by posting BM_CLICK (a sent one would block on a modal loop)."""
+    window_probe("click", str(hwnd))
+
+
+def press_button(parent, text):
+    """Press the child button of `parent` whose text is `text` (exact, '&' included)."""
+    for child in children(parent):
+        if child["text"] == text:
+            press(child["hwnd"])
+            return child
+    raise AssertionError("no button %r in window %s" % (text, parent))
+
+
+def post(hwnd, message, wparam=0, lparam=0):
+    """PostMessageW(hwnd, message, wparam, lparam)."""
+    window_probe("post", str(hwnd), str(message), str(wparam), str(lparam))
+
+
+def post_thread(tid, message, wparam=0, lparam=0):
+    """PostThreadMessageW(tid, message, wparam, lparam): straight into the thread's queue."""
+    window_probe("post-thread", str(tid), str(message), str(wparam), str(lparam))
+
+
+def message_boxes(exe=None, pid=None):
+    """Visible message boxes (#32770) of a process -> list of {hwnd, caption, text, icon,
+    buttons: [{hwnd, id, text}]}; icon is "error", "warning", "information", "question",
+    "other" or "none" (read off the screen)."""
+    args = ["boxes"] + (["--exe", exe] if exe else []) + (["--pid", str(pid)] if pid else [])
+    return window_probe(*args)
+
+
+def wait_message_box(exe=SCR_NAME, pid=None, timeout=20):
+    """Wait for a message box of the process -> {hwnd, caption, text, icon, buttons}."""
+    return wait_until(lambda: (message_boxes(exe, pid) or [None])[0], timeout=timeout,
+                      what="a message box of %s" % (pid or exe))
+
+
+def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=20):
+    """Wait for a message box of the process, press `button` (its text; default: the first
+    button) and return (caption, text). Texts are read with the W functions (Japanese intact)."""
+    box = wait_message_box(exe, pid, timeout)
+    buttons = box["buttons"]
+    chosen = next((b for b in buttons if button is None or b["text"] == button), None)
+    if chosen is None:
+        raise AssertionError("message box %r has no button %r" % (box, button))
+    press(chosen["hwnd"])
+    return box["caption"], box["text"]
+
+
+def file_resources(path):
+    """What a program file carries, read without running it -> {string1 (string id 1), icons
+    (number of icon groups), version ("1.3.0.0", empty when it has none)}. path: Unix path."""
+    return window_probe("resources", windows_path(path))[0]
+
+
+def foreground_window():
+    """The foreground window's handle (0 when there is none)."""
+    return window_probe("foreground")[0]["hwnd"]
+
+
+def cursor_pos():
+    """The mouse cursor's screen position (x, y)."""
+    pos = window_probe("cursor")[0]
+    return pos["x"], pos["y"]
+
+
+def set_cursor_pos(x, y):
+    """Move the mouse cursor (SetCursorPos; Wine warps the X pointer)."""
+    window_probe("set-cursor", str(x), str(y))
+
+
+# ----------------------------------------------------------------------------- X display
+
+def pointer_visible():
+    """Whether the pointer shows, as the foreground window's thread has it (GetCursorInfo),
+    wherever the X pointer happens to stand."""
+    res = run([program("media_player_check", "cursor_probe.exe")])
+    if res.code != 0:
+        raise AssertionError("cursor_probe failed: %r" % res)
+    return json.loads(res.stdout)["showing"]
+
+
+def xdotool(*args):
+    """Real X input on the bench's display: xdotool with `args` (to whatever window has the
+    pointer or the keyboard)."""
+    env = dict(os.environ, DISPLAY=state()["display"])
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+# ----------------------------------------------------------------------------- preview host
+
+class PreviewHost:
+    """A top-level window of another process for the preview mode: start_preview_host() makes it.
+
+    hwnd and pid (Windows) of the host window; destroy() destroys the window and lets the host
+    exit; exit_without_destroy() ends the host process without destroying it first; stop() kills.
+    """
+
+    def __init__(self, width, height, border, env):
+        args = [program("preview_host"), "--width", width, "--height", height]
+        self.process = start(args + (["--border"] if border else []), env=env)
+        info = json.loads(self.process.read_line(timeout=30))
+        self.hwnd, self.pid = info["hwnd"], info["pid"]
+
+    def destroy(self, timeout=20):
+        """Destroy the host window (DestroyWindow) and wait for the host to exit."""
+        self.process.write_line("destroy")
+        self.process.wait(timeout)
+
+    def exit_without_destroy(self, timeout=20):
+        """End the host process without destroying its window first."""
+        self.process.write_line("exit")
+        self.process.wait(timeout)
+
+    def stop(self):
+        """Kill the host if it still runs."""
+        self.process.kill()
+
+
+def start_preview_host(width=152, height=112, border=False, env=None):
+    """Start the preview host with a visible window of that outer size -> PreviewHost."""
+    return PreviewHost(width, height, border, env)

@@ -122,12 +122,6 @@ def print_row(row):
     print(ROW % tuple("-" if row[c] is None else row[c] for c in COLUMNS), flush=True)
 
 
-def xdotool(*args):
-    env = dict(os.environ, DISPLAY=wb.state()["display"])
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def plot(rows, path, title):
     """Memory over time as a small PNG, drawn with ImageMagick."""
     width, height, left, right, top, bottom = 640, 300, 70, 20, 30, 40
@@ -179,7 +173,6 @@ def run(options):
     work = os.path.abspath(options.dir)
     os.makedirs(work, exist_ok=True)
     os.environ["VZ_BENCH_STATE"] = os.path.join(work, "state.json")
-    os.environ.setdefault("VZ_WIN32_DIR", os.path.join(ROOT, "build", "win32"))
     wb.SCREEN = options.screen
     # A copy of the program, so that a rebuild during the run changes nothing, and so that the
     # process can be told from any other saver on the machine.
@@ -233,7 +226,7 @@ def run(options):
             row = sample(pid, window["pid"], server, began)
             if row is not None and rows and row["seconds"] != rows[-1]["seconds"]:
                 record(row)
-            xdotool("mousemove_relative", "1", "0")
+            wb.xdotool("mousemove_relative", "1", "0")
             try:
                 code = process.wait(60)
             except AssertionError:

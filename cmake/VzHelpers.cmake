@@ -12,3 +12,18 @@ function(vz_add_unit_test name)
     VZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VZ_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
+
+# vz_add_def_file(TARGET FILE): exports TARGET's functions by plain name through FILE, whose
+# entries name the 32-bit stdcall symbols (Name = Name@N). 64-bit symbols carry no @N, so there
+# the aliases are dropped and the plain names export themselves.
+function(vz_add_def_file target def_file)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    file(READ ${def_file} text)
+    string(REGEX REPLACE "[ \t]*=[ \t]*[A-Za-z0-9_]+@[0-9]+" "" text "${text}")
+    get_filename_component(name ${def_file} NAME)
+    set(def_file ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    file(WRITE ${def_file} "${text}")
+  endif()
+  target_sources(${target} PRIVATE ${def_file})
+  target_link_options(${target} PRIVATE -Wl,--kill-at)
+endfunction()

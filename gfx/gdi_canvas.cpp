@@ -4,6 +4,7 @@
 
 #include "base/exception.h"
 #include "gfx/copy_clip.h"
+#include "gfx/raster_row.h"
 
 namespace gfx {
 namespace {
@@ -60,11 +61,26 @@ void GdiCanvas::CopyRect(const Rect& destRect, Canvas& source, const Rect& sourc
     if (op != kSrcCopy && op != kSrcAnd && op != kSrcPaint) {
         throw vz::Exception("Unsupported raster operation");
     }
-    // Clipped here, so that GDI is never asked to read outside the source.
+    // Clipped here, so that neither side is ever read or written outside its pixels.
     const auto clip = ClipCopy(destRect, width_, height_, sourceRect, from->width_, from->height_);
     if (!clip) return;
-    BitBlt(dc_, clip->DestX, clip->DestY, clip->Width, clip->Height, from->dc_, clip->SourceX,
-           clip->SourceY, op);
+    if (from == this) {
+        // Overlap within one surface is rare and left to GDI.
+        BitBlt(dc_, clip->DestX, clip->DestY, clip->Width, clip->Height, dc_, clip->SourceX,
+               clip->SourceY, op);
+        gdiPending_ = true;
+        return;
+    }
+    // Between two DIB sections the bitwise operation is done on the pixels themselves: the same
+    // result as BitBlt's, without its cost per call, which dominates a frame of small sprites.
+    SyncWithGdi();
+    from->SyncWithGdi();
+    for (int32_t row = 0; row < clip->Height; ++row) {
+        RasterRow(
+            bits_ + static_cast<size_t>(clip->DestY + row) * width_ + clip->DestX,
+            from->bits_ + static_cast<size_t>(clip->SourceY + row) * from->width_ + clip->SourceX,
+            clip->Width, op);
+    }
 }
 
 void GdiCanvas::FillRect(const Rect& rect) {
@@ -75,15 +91,27 @@ void GdiCanvas::FillRect(const Rect& rect) {
     const RECT area{clip->Left, clip->Top, clip->Right, clip->Bottom};
     ::FillRect(dc_, &area, brush);
     DeleteObject(brush);
+    gdiPending_ = true;
+}
+
+HDC GdiCanvas::Dc() const {
+    gdiPending_ = true;
+    return dc_;
+}
+
+void GdiCanvas::SyncWithGdi() const {
+    if (!gdiPending_) return;
+    GdiFlush();
+    gdiPending_ = false;
 }
 
 Color GdiCanvas::Pixel(int32_t x, int32_t y) const {
-    GdiFlush();
+    SyncWithGdi();
     return SwapRedBlue(bits_[static_cast<size_t>(y) * width_ + x] & 0x00FFFFFF);
 }
 
 Image GdiCanvas::ToImage() const {
-    GdiFlush();
+    SyncWithGdi();
     Image image{width_, height_, std::vector<Color>(static_cast<size_t>(width_) * height_)};
     std::transform(bits_, bits_ + image.Pixels.size(), image.Pixels.begin(),
                    [](uint32_t c) { return SwapRedBlue(c & 0x00FFFFFF); });
@@ -91,6 +119,10 @@ Image GdiCanvas::ToImage() const {
 }
 
 void PresentCanvas(HDC destination, int32_t width, int32_t height, const GdiCanvas& source) {
+    if (width == source.Width() && height == source.Height()) {
+        BitBlt(destination, 0, 0, width, height, source.Dc(), 0, 0, SRCCOPY);
+        return;
+    }
     const bool shrink = width < source.Width() || height < source.Height();
     const int previousMode = shrink ? SetStretchBltMode(destination, HALFTONE) : 0;
     POINT previousOrigin{};

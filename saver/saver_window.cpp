@@ -70,6 +70,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::CreateParamsHook(ui::CreateParams& params) {
+    // A DC of its own, kept for the window's life, so that no frame fetches and releases one.
+    params.ClassStyle |= CS_OWNDC;
     if (InPreviewMode()) {
         params.Parent = run_.PreviewWnd;
         params.Style = kPreviewStyle;
@@ -78,6 +80,11 @@ void TForm1::CreateParamsHook(ui::CreateParams& params) {
 }
 
 bool TForm1::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (message == WM_CREATE) {
+        windowDc_ = GetDC(Handle());
+    } else if (message == WM_DESTROY) {
+        windowDc_ = nullptr;
+    }
     if (!InPreviewMode()) return false;
     // A preview ends with its window: when the host destroys it, or when the host's process
     // goes without destroying anything (the watch notices that).
@@ -131,11 +138,8 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Present() {
     // Until the window exists, or once the preview has taken it away, there is nothing to draw on.
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || !windowDc_) return;
     const auto* frame = dynamic_cast<const gfx::GdiCanvas*>(Scene->WorkBitmap.get());
     if (!frame) return;
-    HWND window = Handle();
-    HDC dc = GetDC(window);
-    gfx::PresentCanvas(dc, Width(), Height(), *frame);
-    ReleaseDC(window, dc);
+    gfx::PresentCanvas(windowDc_, Width(), Height(), *frame);
 }

@@ -57,6 +57,8 @@ public:
     void FormCloseQuery(bool& CanClose);
     void AppMessage(MSG& message, bool& handled);
     void StartMusic();
+    // Puts the last composed frame on the window: the second half of Timer1Timer.
+    void Present();
 
 protected:
     void CreateParamsHook(ui::CreateParams& params) override;
@@ -67,12 +69,12 @@ private:
     void LoadDescription();
     void SizeWindow();
     void ReadSettings();
-    void Present();
     bool InSaverMode() const { return run_.Mode == saver::WindowMode::FullScreen; }
     bool InPreviewMode() const { return run_.Mode == saver::WindowMode::Preview; }
 
     saver::RunContext run_;
     std::unique_ptr<saver::PreviewWatch> previewWatch_;
+    HDC windowDc_ = nullptr;  // the window's own DC (CS_OWNDC), released with the window
 };
 
 // The saver window of this run; set before its constructor runs.

@@ -4,8 +4,10 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-apps imagemagick
-          fonts-ipafont-gothic fontconfig locales python3 clang-format)
+          mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
+          xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic locales python3 clang-format fontconfig
+          libfluidsynth-dev timgm6mb-soundfont xscreensaver x11-utils dpkg-dev
+          libx11-dev libxext-dev libxrandr-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,8 @@ cmake --build --preset win32 -j8
 scr="$root/build/win32/app/vedadazeraz.scr"
 
 export WINEPREFIX="${XDG_DATA_HOME:-$HOME/.local/share}/vedadazeraz/wine"
+# A 32-bit prefix for the 32-bit build, whichever Wine loaders are installed.
+export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8

@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 jobs=$(nproc)
-cmake --preset win32
-cmake --build --preset win32 -j"$jobs"
+for preset in win32 win64; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j"$jobs"
+done
 cmake --preset native
 cmake --build --preset native -j"$jobs"
 cmake --preset debug
@@ -25,7 +27,8 @@ layout=$?
 [ "$layout" -eq 0 ] || echo "test: clang-format would change the files above" >&2
 note "$layout"
 
-# The Wine tests hold one lock and run one at a time; the native ones run in parallel.
+# Each Wine run (32-bit, 64-bit) holds its own lock and runs its tests one at a time; the two
+# runs and the native tests go on in parallel.
 ctest --preset native -j"$jobs"
 note $?
 ctest --preset debug -j"$jobs"

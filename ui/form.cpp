@@ -152,13 +152,13 @@ DWORD Form::ExStyleFor() const {
     return borderStyle_ == BorderStyle::Dialog ? WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE : 0;
 }
 
-void Form::RegisterClassOnce() {
+void Form::RegisterClassOnce(UINT style) {
     WNDCLASSEXW existing = {};
     existing.cbSize = sizeof(existing);
     if (GetClassInfoExW(application_.ModuleInstance(), className_.c_str(), &existing)) return;
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
+    windowClass.style = style;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = application_.ModuleInstance();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -181,7 +181,7 @@ void Form::CreateHandle() {
     params.Parent = application_.Handle();
     CreateParamsHook(params);
 
-    RegisterClassOnce();
+    RegisterClassOnce(params.ClassStyle);
     HWND window = CreateWindowExW(params.ExStyle, params.ClassName.c_str(), params.Caption.c_str(),
                                   params.Style, params.X, params.Y, params.Width, params.Height,
                                   params.Parent, nullptr, application_.ModuleInstance(), this);

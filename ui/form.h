@@ -24,6 +24,7 @@ struct CreateParams {
     std::wstring Caption;
     DWORD Style = 0;
     DWORD ExStyle = 0;
+    UINT ClassStyle = CS_DBLCLKS;  // the window class's style, given when it is first registered
     int32_t X = 0, Y = 0, Width = 0, Height = 0;
     HWND Parent = nullptr;  // the owner of a pop-up, the parent of a child
 };
@@ -97,7 +98,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateHandle();
-    void RegisterClassOnce();
+    void RegisterClassOnce(UINT style);
     DWORD StyleFor() const;
     DWORD ExStyleFor() const;
 

@@ -34,15 +34,16 @@ SCREEN = (1024, 768)
 
 # ----------------------------------------------------------------------------- architecture
 
-Arch = collections.namedtuple("Arch", "name wine_arch prefix_bits program_bits mingw")
+Arch = collections.namedtuple("Arch", "name wine_arch prefix_bits program_bits mingw loader")
 
 # The prefix is made with the programs' own width: a 32-bit build gets a 32-bit prefix even
-# where wine64 is installed too.
+# where wine64 is installed too. Debian's `wine` hands a 64-bit program to a detached process of
+# its own, whose exit code and pid are not the program's; the 64-bit loader runs it in place.
 ARCHES = {
     "win32": Arch("win32", wine_arch="win32", prefix_bits=32, program_bits=32,
-                  mingw="i686-w64-mingw32"),
+                  mingw="i686-w64-mingw32", loader="wine"),
     "win64": Arch("win64", wine_arch="win64", prefix_bits=64, program_bits=64,
-                  mingw="x86_64-w64-mingw32"),
+                  mingw="x86_64-w64-mingw32", loader="/usr/lib/wine/wine64"),
 }
 
 
@@ -179,7 +180,7 @@ def ansi_codec():
 
 def wine_command(args):
     """The command line that runs `args` (a Windows program and its arguments) under Wine."""
-    return ["wine"] + [str(a) for a in args]
+    return [arch().loader] + [str(a) for a in args]
 
 
 def run(args, timeout=30, env=None):

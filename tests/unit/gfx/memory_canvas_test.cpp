@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/exception.h"
 
 namespace gfx {
@@ -122,6 +124,44 @@ TEST(MemoryCanvas, PictureConstructorKeepsColoursAndRejectsMismatchedPixels) {
     EXPECT_EQ(canvas.Pixel(0, 0), 0x00010203u);
     EXPECT_EQ(canvas.Pixel(1, 0), 0x00040506u);
     EXPECT_THROW(MemoryCanvas(Image{3, 1, {0, 0}}), vz::Exception);
+}
+
+// A canvas in the display's order (red and blue swapped) over a caller's storage draws the
+// same colours as one of its own; only the stored pixels differ, by the swap.
+TEST(MemoryCanvas, SwappedOrderOverCallersStorageDrawsTheSameColours) {
+    const Image sprite{2, 1, {0x00112233, 0x00AABBCC}};
+    std::vector<Color> storage(4 * 3, 0xDEADBEEF);
+    MemoryCanvas plain(4, 3, 0x00010203);
+    MemoryCanvas swapped(4, 3, storage, PixelOrder::Rgb);
+    for (MemoryCanvas* dest : {&plain, &swapped}) {
+        const PixelOrder order = dest->Order();
+        MemoryCanvas sheet(sprite, order);
+        dest->SetBrushColor(0x00010203);
+        dest->FillRect({0, 0, 4, 3});
+        dest->SetBrushColor(0x00FF0000);
+        dest->FillRect({0, 2, 4, 3});
+        dest->CopyRect({1, 0, 3, 1}, sheet, {0, 0, 2, 1});
+        dest->SetCopyMode(kSrcAnd);
+        dest->CopyRect({1, 1, 3, 2}, sheet, {0, 0, 2, 1});
+        dest->SetPixel(3, 1, 0x00445566);
+    }
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(swapped.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(storage[y * 4 + x], SwapRedBlue(plain.Pixel(x, y))) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(swapped.Pixel(1, 0), 0x00112233u);
+    EXPECT_EQ(storage[1], 0x00332211u);
+    EXPECT_EQ(swapped.ToImage().Pixels, plain.ToImage().Pixels);
+}
+
+TEST(MemoryCanvas, RefusesCopiesAcrossOrdersAndStorageOfTheWrongSize) {
+    MemoryCanvas plain(2, 2), swapped(2, 2, 0x00FFFFFF, PixelOrder::Rgb);
+    EXPECT_THROW(plain.CopyRect({0, 0, 2, 2}, swapped, {0, 0, 2, 2}), vz::Exception);
+    std::vector<Color> storage(3);
+    EXPECT_THROW(MemoryCanvas(2, 2, storage, PixelOrder::Rgb), vz::Exception);
+    EXPECT_THROW(MemoryCanvas(-1, 2, storage, PixelOrder::Bgr), vz::Exception);
 }
 
 }  // namespace

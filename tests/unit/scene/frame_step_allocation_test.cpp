@@ -7,6 +7,7 @@
 #include <new>
 
 #include "scene/flight_scene.h"
+#include "scene/frame_damage.h"
 #include "scene/memory_platform.h"
 #include "scene_test_support.h"
 
@@ -40,6 +41,21 @@ TEST(FrameStepAllocation, AFullSceneStepAllocatesNothing) {
     flight.CreateBitmaps();
     counting = false;
     EXPECT_GT(allocations.load(), 0);
+}
+
+TEST(FrameStepAllocation, IncrementalStepsAllocateNothing) {
+    FlightScene flight(testing::AllOn(), MakeMemoryPlatform(1280, 720, 1700000000),
+                       testing::SyntheticPictures());
+    flight.SetUp();
+    FrameDamage damage(flight);
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 50; ++i) damage.Step();
+    damage.RepaintAll();
+    damage.Step();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_FALSE(damage.Rects().empty());
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The saver's whole frame under Windows (or Wine), in its parts, at the size of the primary
+// screen: memcpy of two whole frames (the baseline), the frame step on the GDI canvas, the
+// presentation onto the real full-screen saver window, and the whole timer tick. Every object is
+// shown on tiled ground. Prints one line of medians (ms) and ratios to the baseline.
+//   saver_frame_bench.exe [--reps N]
+// Every timed call, the baseline's too, comes after a pause as long as the saver's 100 ms tick,
+// with the messages pumped meanwhile: the caches are as cold as in a real run, and whatever the
+// system does once per frame (a flush of the window's pixels to the display) lands inside the
+// measurement.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "base/exception.h"
+#include "saver/gdi_scene_platform.h"
+#include "saver/saver_window.h"
+#include "ui/application.h"
+
+namespace {
+
+constexpr DWORD kTickMs = 100;
+
+settings::SaverSettings FullScene() {
+    settings::SaverSettings s;
+    s.BSpeed = 10;
+    s.PNum = 30;
+    s.KNum = 30;
+    s.WNum = 100;
+    s.Desktop = false;
+    s.Bitmap = true;
+    s.Wood = true;
+    s.Kumo = true;
+    s.Bigplane = true;
+    s.Music = false;
+    return s;
+}
+
+double Now() {
+    static const double ticksPerMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / ticksPerMs;
+}
+
+// Waits, dispatching what arrives, as the saver's message loop does between two ticks.
+bool PumpFor(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return false;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const auto left = static_cast<int32_t>(end - GetTickCount());
+        if (left <= 0) return true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+    }
+}
+
+double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+// The median time of `work` over `reps` calls, each after `pauseMs` of message pumping.
+double Time(int reps, DWORD pauseMs, const std::function<void()>& work) {
+    std::vector<double> samples;
+    for (int i = 0; i < reps; ++i) {
+        if (pauseMs && !PumpFor(pauseMs)) throw vz::Exception("the saver window was closed");
+        const double start = Now();
+        work();
+        samples.push_back(Now() - start);
+    }
+    return Median(samples);
+}
+
+double TwoFrameMemcpy(int32_t width, int32_t height, int reps) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    std::vector<char> ground(bytes, 1), work(bytes, 2), window(bytes, 3);
+    volatile char sink = 0;
+    const double ms = Time(reps, kTickMs, [&] {
+        std::memcpy(work.data(), ground.data(), bytes);
+        std::memcpy(window.data(), work.data(), bytes);
+        sink = sink + window[bytes / 2];
+    });
+    return ms;
+}
+
+int Reps(const char* commandLine) {
+    const char* option = std::strstr(commandLine, "--reps ");
+    const int reps = option ? std::atoi(option + 7) : 30;
+    return std::clamp(reps, 1, 1000);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    const int reps = Reps(commandLine);
+    ui::Application& application = ui::Application::Instance();
+    try {
+        application.Initialize(instance);
+        application.CreateForm(Form1, saver::RunContext{saver::WindowMode::FullScreen, nullptr});
+        Form1->Timer1.SetEnabled(false);
+        // The scene of the stored settings gives way to the fullest one.
+        static_cast<settings::SaverSettings&>(*Form1) = FullScene();
+        Form1->Scene = std::make_unique<scene::FlightScene>(
+            static_cast<const settings::SaverSettings&>(*Form1), saver::GdiScenePlatform(),
+            scene::ScenePictures{Form1->PlaneImage, Form1->KumoImage, Form1->WoodImage,
+                                 Form1->BigPlaneImage, Form1->Image1});
+        Form1->Scene->SetUp();
+        Form1->Show();
+        if (!PumpFor(500)) throw vz::Exception("the saver window was closed");
+
+        const int32_t width = GetSystemMetrics(SM_CXSCREEN);
+        const int32_t height = GetSystemMetrics(SM_CYSCREEN);
+        const double memcpy2 = TwoFrameMemcpy(width, height, reps);
+        const double step = Time(reps, kTickMs, [] {
+            Form1->Scene->Step();
+            GdiFlush();
+        });
+        // The step's two halves: the ground copy, and moving and drawing the objects.
+        const double ground = Time(reps, kTickMs, [] {
+            Form1->Scene->CopyBackground();
+            GdiFlush();
+        });
+        const double objects = Time(reps, kTickMs, [] {
+            Form1->Scene->MoveObjects();
+            Form1->Scene->DrawObjects();
+            GdiFlush();
+        });
+        const double present = Time(reps, kTickMs, [] {
+            Form1->Present();
+            GdiFlush();
+        });
+        const double whole = Time(reps, kTickMs, [] {
+            Form1->Timer1Timer();
+            GdiFlush();
+        });
+        std::printf(
+            "{\"width\":%d,\"height\":%d,\"reps\":%d,\"memcpy2_ms\":%.3f,\"step_ms\":%.3f,"
+            "\"ground_ms\":%.3f,\"objects_ms\":%.3f,\"present_ms\":%.3f,\"whole_ms\":%.3f,"
+            "\"step_ratio\":%.2f,\"present_ratio\":%.2f,\"whole_ratio\":%.2f}\n",
+            width, height, reps, memcpy2, step, ground, objects, present, whole, step / memcpy2,
+            present / memcpy2, whole / memcpy2);
+        std::fflush(stdout);
+    } catch (const std::exception& error) {
+        std::printf("{\"error\":\"%s\"}\n", error.what());
+        application.DestroyForms();
+        return 1;
+    }
+    application.DestroyForms();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "gfx/canvas.h"
+#include "scene/flight_scene.h"
+
+namespace scene {
+
+// The frame step for a window that keeps what it showed: the objects move and the ground
+// scrolls exactly as in FlightScene::Step, but only what changed since the last frame is
+// composed into WorkBitmap — the rows that scrolled in at the top and the places where sprites
+// were (moved by the scroll) and are now. Every composed rectangle holds exactly the pixels
+// Step would have put there; the rest of WorkBitmap is left stale.
+//
+// A presenter uses it once per frame:
+//   damage.Plan();     // the objects move; Scroll() and Rects() are known
+//   if (damage.Scroll() > 0)
+//       move the window's rows 0 .. H - Scroll - 1 down by Scroll (XCopyArea of the window
+//       onto itself, flushed, so the server scrolls while the frame is composed); the rows
+//       that leave at the bottom are dropped, those at the top are in Rects();
+//   damage.Compose();  // WorkBitmap gets the rectangles
+//   for each rect of damage.Rects(): send that rectangle of WorkBitmap to the same place.
+// Step() is Plan() and Compose() together.
+// Full() frames have no scroll and one rectangle, the whole screen. The first frame is full;
+// call RepaintAll() whenever the window's content cannot be trusted (an expose, a new size).
+// Nothing is allocated per frame.
+class FrameDamage {
+public:
+    static constexpr int32_t kMaxRects = 64;
+    static constexpr int32_t kMaxSprites = FlightScene::kMaxPlanes + FlightScene::kMaxClouds + 1;
+
+    explicit FrameDamage(FlightScene& scene) : scene_(scene) {}
+
+    void Step();
+    void Plan();
+    void Compose();
+    void RepaintAll() { repaintAll_ = true; }
+
+    int32_t Scroll() const { return scroll_; }
+    bool Full() const { return full_; }
+    std::span<const gfx::Rect> Rects() const { return {rects_.data(), size_t(rectCount_)}; }
+
+private:
+    // Room for the scrolled-in strip and two rectangles (before, now) per sprite.
+    static constexpr int32_t kMaxCandidates = 1 + 2 * kMaxSprites;
+
+    void PlanFull(int32_t width, int32_t height);
+    void RecordSprites(int32_t width, int32_t height);
+    void AddCandidate(const gfx::Rect& rect);
+    void MergeCandidates();
+    void ComposeRect(const gfx::Rect& rect);
+    void ComposeGround(const gfx::Rect& rect);
+
+    template <typename Visit>
+    void ForEachSprite(Visit visit) const;
+
+    FlightScene& scene_;
+    bool repaintAll_ = true;
+    bool full_ = false;
+    int32_t scroll_ = 0;
+    int32_t width_ = 0, height_ = 0;
+    int32_t lastScrollPos_ = 0;
+
+    // Where the sprites of the last frame lay, clipped to the screen.
+    std::array<gfx::Rect, kMaxSprites> sprites_{};
+    int32_t spriteCount_ = 0;
+
+    std::array<gfx::Rect, kMaxCandidates> candidates_{};
+    int32_t candidateCount_ = 0;
+    std::array<gfx::Rect, kMaxRects> rects_{};
+    int32_t rectCount_ = 0;
+};
+
+}  // namespace scene

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Times the saver's whole frame under Wine on Xvfb screens of 1024x768, 1920x1080 and 3840x2160,
+# then measures the CPU share of a /s run with every object shown (the program, Xvfb and the
+# wineserver) at each size.
+#   tools/wine_frame_bench.sh [win32|win64] [--reps N] [--cpu-seconds S] [--sizes "WxH ..."]
+#                             [--build DIR]
+# Uses the build of that preset (build it first; or the build folder DIR) and a Wine prefix of
+# its own under it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+arch=win32
+reps=30
+cpu_seconds=30
+build=""
+sizes="1024x768 1920x1080 3840x2160"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    win32|win64) arch=$1 ;;
+    --reps) reps=$2; shift ;;
+    --cpu-seconds) cpu_seconds=$2; shift ;;
+    --sizes) sizes=$2; shift ;;
+    --build) build=$(realpath "$2"); shift ;;
+    *) echo "usage: $0 [win32|win64] [--reps N] [--cpu-seconds S] [--sizes \"WxH ...\"] [--build DIR]" >&2
+       exit 2 ;;
+  esac
+  shift
+done
+
+[ -n "$build" ] || build="$root/build/$arch"
+bench="$build/bench/saver_frame_bench.exe"
+scr="$build/app/vedadazeraz.scr"
+for f in "$bench" "$scr"; do
+  [ -f "$f" ] || { echo "wine_frame_bench: $f is missing; build the $arch preset" >&2; exit 1; }
+done
+
+export WINEARCH=$arch
+export WINEPREFIX="$build/bench-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Debian's `wine` hands a 64-bit program to a detached process; its own loader keeps the pid.
+wine=wine
+[ "$arch" = win32 ] || wine=/usr/lib/wine/wine64
+
+xvfb_pid=""
+server_pid=""
+scr_pid=""
+stop_all() {
+  [ -z "$scr_pid" ] || kill "$scr_pid" 2>/dev/null || true
+  [ -z "$server_pid" ] || wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  scr_pid="" server_pid="" xvfb_pid=""
+}
+trap stop_all EXIT
+
+start_display() {
+  local fifo number
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 4 -screen 0 "${1}x24" -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  wineserver -f -p 2>/dev/null &
+  server_pid=$!
+}
+
+# utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+key='HKCU\Software\NimbraScreenSaver\VedadaZeraz'
+settings=(BSpeed=10 PNum=30 KNum=30 WNum=100 Desktop=0 Fills=0 Bitmap=1 Wood=1 Kumo=1
+          Bigplane=1 Music=0)
+
+hz=$(getconf CLK_TCK)
+for size in $sizes; do
+  start_display "$size"
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  for s in "${settings[@]}"; do
+    wine reg add "$key" /v "${s%%=*}" /t REG_SZ /d "${s#*=}" /f >/dev/null 2>&1
+  done
+  echo "$arch $size frame: $("$wine" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
+
+  if [ "$cpu_seconds" -gt 0 ]; then
+    "$wine" "$scr" /s >/dev/null 2>&1 &
+    scr_pid=$!
+    sleep 5  # set-up and the first frames stay out of the measured span
+    pids=("$scr_pid" "$xvfb_pid" "$server_pid")
+    before=(); for p in "${pids[@]}"; do before+=("$(cpu_ticks "$p")"); done
+    sleep "$cpu_seconds"
+    after=(); for p in "${pids[@]}"; do after+=("$(cpu_ticks "$p")"); done
+    share() { awk -v t=$(($2 - $1)) -v s="$cpu_seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / (s * hz) }'; }
+    echo "$arch $size cpu over ${cpu_seconds}s: scr $(share "${before[0]}" "${after[0]}")%," \
+         "Xvfb $(share "${before[1]}" "${after[1]}")%, wineserver $(share "${before[2]}" "${after[2]}")%"
+  fi
+  stop_all
+done

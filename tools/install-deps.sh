@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-          xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic locales python3 clang-format fontconfig
+          xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic locales python3 clang-format
           libfluidsynth-dev timgm6mb-soundfont xscreensaver x11-utils dpkg-dev
-          libx11-dev libxext-dev libxrandr-dev)
+          libx11-dev libxext-dev libxrandr-dev fontconfig)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -33,10 +33,13 @@ ShiftState ShiftFromKeyboard() {
 MouseButton ButtonOf(UINT message) {
     switch (message) {
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
             return MouseButton::Left;
         case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
             return MouseButton::Right;
         case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
             return MouseButton::Middle;
         default:
             return MouseButton::Other;
@@ -224,17 +227,23 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                 });
             }
             return 0;
+        // The class takes double clicks, so the second press of one comes as a double-click
+        // message: it is a press all the same.
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+        case WM_XBUTTONDBLCLK:
             if (OnMouseDown) {
                 app.Guard([&] {
                     OnMouseDown(ButtonOf(message), ShiftFromMouse(GET_KEYSTATE_WPARAM(wParam)),
                                 GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
                 });
             }
-            return message == WM_XBUTTONDOWN ? TRUE : 0;
+            return message == WM_XBUTTONDOWN || message == WM_XBUTTONDBLCLK ? TRUE : 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
             uint16_t key = static_cast<uint16_t>(wParam);

@@ -56,6 +56,27 @@ class PasswordCheckTest(wb.WineTestCase):
         self.assertEqual(process.wait(20), 0)
         self.assertEqual([call["answer"] for call in wb.password_calls()], [0, 1])
 
+    def test_each_press_of_a_double_click_asks_after_a_refusal(self):
+        wb.set_password_answer(0)
+        process, window = start_ready_saver(self, pointer=(300, 200))
+        wb.xdotool("mousemove", 310, 200)
+        wb.wait_until(lambda: len(wb.password_calls()) == 1 and not wb.pointer_visible(),
+                      what="the refusal and the pointer hidden again")
+        # Two presses at one spot within the double-click time: the second comes to the window
+        # as a double click, and must ask all the same.
+        for button in (1, 3):
+            with self.subTest(button=button):
+                asked = len(wb.password_calls())
+                wb.xdotool("click", "--repeat", "2", "--delay", "80", button)
+                wb.wait_until(lambda: len(wb.password_calls()) == asked + 2,
+                              what="a check for each press of the double click")
+                self.assertTrue(process.running())
+        frames_pass()
+        self.assertEqual([call["answer"] for call in wb.password_calls()], [0] * 5)
+        wb.set_password_answer(1)
+        wb.xdotool("click", "1")
+        self.assertEqual(process.wait(20), 0)
+
     def test_close_message_runs_the_same_check(self):
         wb.set_password_answer(0)
         process, window = start_ready_saver(self)

@@ -11,6 +11,7 @@
 //   resources FILE                  string 1, icon count and file version of a program file
 //   foreground                      the foreground window
 //   cursor | set-cursor X Y
+//   handles PID                     {"handles": N}: the kernel handles open in that process
 #include <windows.h>
 // These need windows.h before them.
 #include <shellapi.h>
@@ -370,6 +371,27 @@ int Boxes(int argc, wchar_t** argv) {
     return 0;
 }
 
+// The system's own count (GetProcessHandleCount) is always 0 under Wine, so every handle value
+// up to kHandleScanEnd is tried: a value the process holds can be duplicated, any other cannot.
+constexpr uintptr_t kHandleScanEnd = 1u << 16;
+
+int Handles(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+    if (!process) return Fail(L"cannot open the process");
+    int64_t count = 0;
+    for (uintptr_t value = 4; value < kHandleScanEnd; value += 4) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS)) {
+            ++count;
+            CloseHandle(copy);
+        }
+    }
+    CloseHandle(process);
+    Print(JsonLine().Field("handles", count).Text());
+    return 0;
+}
+
 int Post(int argc, wchar_t** argv, bool thread) {
     if (argc != 6) return Fail(L"post needs TARGET MSG WPARAM LPARAM");
     UINT message = static_cast<UINT>(Number(argv[3]));
@@ -470,6 +492,7 @@ int Dispatch(int argc, wchar_t** argv) {
         Print(JsonLine().Field("hwnd", Value(GetForegroundWindow())).Text());
         return 0;
     }
+    if (command == L"handles" && argc == 3) return Handles(static_cast<DWORD>(Number(argv[2])));
     if (command == L"cursor") {
         POINT p{};
         GetCursorPos(&p);

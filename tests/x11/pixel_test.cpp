@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "allocations.h"
 #include "x11/area_average.h"
 #include "x11/presenter.h"
 #include "x11/visual_format.h"
@@ -34,7 +34,7 @@
 namespace x11 {
 namespace {
 
-using testing::AllocationsOf;
+using vz::testing::AllocationsDuring;
 
 using namespace std::chrono_literals;
 using settings::SaverSettings;
@@ -506,14 +506,14 @@ TEST_F(PixelTest, PresenterPutsTheFrameWithAndWithoutSharedMemory) {
                     pattern.Pixels.push_back(c & 0xFFFFFF);
                 }
             }
-            EXPECT_EQ(AllocationsOf([&] { presenter.Present(); }), 0);
+            EXPECT_EQ(AllocationsDuring([&] { presenter.Present(); }).Count, 0);
             EXPECT_EQ(testing::Difference(testing::Screenshot(X(), window), pattern), "");
             gfx::Image small{40, 30, std::vector<gfx::Color>(40 * 30)};
             AreaAverage(160, 120, 40, 30).Apply(pattern.Pixels, small.Pixels);
             XResizeWindow(X(), window, 40, 30);
             presenter.Resize(40, 30);
             presenter.Present();  // a new size: the shrunk image is made once
-            EXPECT_EQ(AllocationsOf([&] { presenter.Present(); }), 0);
+            EXPECT_EQ(AllocationsDuring([&] { presenter.Present(); }).Count, 0);
             EXPECT_EQ(testing::Difference(testing::Screenshot(X(), window), small), "");
         }
         XDestroyWindow(X(), window);

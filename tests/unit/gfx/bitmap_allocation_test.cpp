@@ -1,28 +1,13 @@
 // A picture whose header promises more pixels than its file holds is refused before memory is
-// set aside for it: the largest single operator new of the program is recorded while on.
+// set aside for it: the largest single operator new while it decodes stays small.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "allocations.h"
 #include "base/exception.h"
 #include "gfx/bitmap_file.h"
-
-namespace {
-std::atomic<bool> recording{false};
-std::atomic<size_t> largest{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (recording && size > largest) largest = size;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gfx {
 namespace {
@@ -53,15 +38,14 @@ std::vector<uint8_t> ShortFile(int32_t width, int32_t height, uint16_t bits, uin
 }
 
 size_t LargestAllocationWhileDecoding(const std::vector<uint8_t>& bytes, std::string& error) {
-    largest = 0;
-    recording = true;
-    try {
-        DecodeBitmap(bytes, "short.bmp");
-    } catch (const vz::Exception& e) {
-        error = e.what();
-    }
-    recording = false;
-    return largest;
+    return vz::testing::AllocationsDuring([&] {
+               try {
+                   DecodeBitmap(bytes, "short.bmp");
+               } catch (const vz::Exception& e) {
+                   error = e.what();
+               }
+           })
+        .Largest;
 }
 
 TEST(BitmapAllocation, ATruncatedLargePictureIsRefusedBeforeItsPixelsAreAllocated) {

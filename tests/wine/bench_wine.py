@@ -39,11 +39,15 @@ Arch = collections.namedtuple("Arch", "name wine_arch prefix_bits program_bits m
 # The prefix is made with the programs' own width: a 32-bit build gets a 32-bit prefix even
 # where wine64 is installed too. Debian's `wine` hands a 64-bit program to a detached process of
 # its own, whose exit code and pid are not the program's; the 64-bit loader runs it in place.
+# That loader comes without a preloader to keep its fixed addresses free, so now and then a
+# randomised address space took them and the program ended at once with 1 ("failed to map the
+# shared user data"); it runs with address randomisation off.
 ARCHES = {
     "win32": Arch("win32", wine_arch="win32", prefix_bits=32, program_bits=32,
-                  mingw="i686-w64-mingw32", loader="wine"),
+                  mingw="i686-w64-mingw32", loader=("wine",)),
     "win64": Arch("win64", wine_arch="win64", prefix_bits=64, program_bits=64,
-                  mingw="x86_64-w64-mingw32", loader="/usr/lib/wine/wine64"),
+                  mingw="x86_64-w64-mingw32",
+                  loader=("setarch", "x86_64", "-R", "/usr/lib/wine/wine64")),
 }
 
 
@@ -180,7 +184,7 @@ def ansi_codec():
 
 def wine_command(args):
     """The command line that runs `args` (a Windows program and its arguments) under Wine."""
-    return [arch().loader] + [str(a) for a in args]
+    return list(arch().loader) + [str(a) for a in args]
 
 
 def run(args, timeout=30, env=None):

@@ -64,7 +64,7 @@ class WineTestCase(unittest.TestCase):
 # ----------------------------------------------------------------------------- setup / cleanup
 
 def _missing_tools():
-    tools = ["wine", arch().loader, "wineserver", "wineboot", "Xvfb", "import"]
+    tools = ["wine", *arch().loader, "wineserver", "wineboot", "Xvfb", "import"]
     return [t for t in tools if shutil.which(t) is None]
 
 

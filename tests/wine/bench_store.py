@@ -17,17 +17,6 @@ STORE_KEY = STORE_ROOT + r"\VedadaZeraz"  # the section holding the seventeen se
 DESKTOP_KEY = r"HKEY_USERS\.Default\Control Panel\Desktop"
 
 
-def _write(args):
-    """Run a registry write. Under heavy load Wine's reg.exe and regedit.exe now and then exit
-    with 1 without a word, having written nothing; a write is the same when done again, so such
-    a silent failure is tried twice more. A failure that says something is final."""
-    for _ in range(3):
-        res = run(args)
-        if res.code == 0 or res.stdout or res.stderr:
-            break
-    return res
-
-
 def reg_add(key, name=None, value="", kind="REG_SZ"):
     """Set a value with `wine reg add` (name None: the key's default value; value None: only
     create the key). kind: REG_SZ, REG_DWORD (value int or text), REG_EXPAND_SZ, REG_BINARY
@@ -35,7 +24,7 @@ def reg_add(key, name=None, value="", kind="REG_SZ"):
     args = ["reg", "add", key, "/f"]
     if value is not None:
         args += (["/v", name] if name is not None else ["/ve"]) + ["/t", kind, "/d", str(value)]
-    res = _write(args)
+    res = run(args)
     if res.code != 0:
         raise AssertionError("reg add %s %s failed: %r" % (key, name, res))
 
@@ -91,7 +80,7 @@ def import_reg4(key, lines):
     with open(path, "w", encoding=ansi_codec(), newline="\r\n") as f:
         f.write("REGEDIT4\n\n[%s]\n" % root)
         f.writelines(line + "\n" for line in lines)
-    res = _write(["regedit", "/s", windows_path(path)])
+    res = run(["regedit", "/s", windows_path(path)])
     if res.code != 0:
         raise AssertionError("regedit import failed: %r" % res)
 

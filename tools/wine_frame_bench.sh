@@ -40,8 +40,10 @@ export WINEPREFIX="$build/bench-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Debian's `wine` hands a 64-bit program to a detached process; its own loader keeps the pid.
-wine=wine
-[ "$arch" = win32 ] || wine=/usr/lib/wine/wine64
+# That loader has no preloader to keep its fixed addresses free: it runs without address
+# randomisation, which setarch sets and then executes it in place.
+wine=(wine)
+[ "$arch" = win32 ] || wine=(setarch x86_64 -R /usr/lib/wine/wine64)
 
 xvfb_pid=""
 server_pid=""
@@ -87,10 +89,10 @@ for size in $sizes; do
   for s in "${settings[@]}"; do
     wine reg add "$key" /v "${s%%=*}" /t REG_SZ /d "${s#*=}" /f >/dev/null 2>&1
   done
-  echo "$arch $size frame: $("$wine" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
+  echo "$arch $size frame: $("${wine[@]}" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
 
   if [ "$cpu_seconds" -gt 0 ]; then
-    "$wine" "$scr" /s >/dev/null 2>&1 &
+    "${wine[@]}" "$scr" /s >/dev/null 2>&1 &
     scr_pid=$!
     sleep 5  # set-up and the first frames stay out of the measured span
     pids=("$scr_pid" "$xvfb_pid" "$server_pid")

@@ -64,7 +64,8 @@ class WineTestCase(unittest.TestCase):
 # ----------------------------------------------------------------------------- setup / cleanup
 
 def _missing_tools():
-    tools = ["wine", *arch().loader, "wineserver", "wineboot", "Xvfb", "import"]
+    loader = arch().loader  # a command, perhaps with a wrapper and its flags in front
+    tools = ["wine", loader[0], loader[-1], "wineserver", "wineboot", "Xvfb", "import"]
     return [t for t in tools if shutil.which(t) is None]
 
 

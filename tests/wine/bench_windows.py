@@ -100,9 +100,24 @@ def message_boxes(exe=None, pid=None):
 
 
 def wait_message_box(exe=SCR_NAME, pid=None, timeout=20):
-    """Wait for a message box of the process -> {hwnd, caption, text, icon, buttons}."""
-    return wait_until(lambda: (message_boxes(exe, pid) or [None])[0], timeout=timeout,
-                      what="a message box of %s" % (pid or exe))
+    """Wait for a message box of the process -> {hwnd, caption, text, icon, buttons}.
+
+    The icon is read off the screen, and a box just shown may not have drawn it yet: a box is
+    taken once its icon reads as one of the kinds (or none); one that still reads "other" when
+    the time is up is returned as it is, for the test to judge.
+    """
+    seen = []
+
+    def drawn_box():
+        boxes = message_boxes(exe, pid)
+        seen[:] = boxes[:1]
+        return boxes[0] if boxes and boxes[0]["icon"] != "other" else None
+    try:
+        return wait_until(drawn_box, timeout=timeout, what="a message box of %s" % (pid or exe))
+    except AssertionError:
+        if seen:
+            return seen[0]
+        raise
 
 
 def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=20):

@@ -285,13 +285,21 @@ class Daemon:
         self._exit = None
         _become_subreaper()
         _make_reachable(directory)
-        self.proc = Process(self._as_nobody(["xscreensaver", "--no-splash", "--verbose"]),
-                            self._env(), directory, "daemon")
-        try:
-            wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
-                       "the XScreenSaver daemon to answer")
-        except AssertionError as error:
-            raise AssertionError("%s; its log:\n%s" % (error, self.log()[-3000:])) from None
+        # Now and then a fresh daemon on a loaded machine never answers (seen about once in 200
+        # starts, its log ending at "running in process"): that one is stopped and another
+        # started, once. What the tests check begins only after an answer.
+        for name in ("daemon", "daemon-again"):
+            self.proc = Process(self._as_nobody(["xscreensaver", "--no-splash", "--verbose"]),
+                                self._env(), directory, name)
+            try:
+                wait_until(lambda: self.command("-time", check=False).returncode == 0, 30,
+                           "the XScreenSaver daemon to answer")
+                break
+            except AssertionError as error:
+                failure = "%s; its log:\n%s" % (error, self.log()[-3000:])
+                self.stop()
+        else:
+            raise AssertionError(failure)
 
     def _env(self):
         return {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin",

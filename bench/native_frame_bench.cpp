@@ -122,13 +122,7 @@ void IncrementalFrameOverlapped(benchmark::State& state) {
     x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
     f.Scene.WorkBitmap = presenter.MakeFrameCanvas();
     scene::FrameDamage damage(f.Scene);
-    for (auto _ : state) {
-        if (presenter.WantsWholeFrame()) damage.RepaintAll();
-        damage.Plan();
-        presenter.Scroll(damage);
-        damage.Compose();
-        presenter.Present(damage);
-    }
+    for (auto _ : state) presenter.StepAndPresent(damage);
     f.Check(state, state.iterations());
 }
 

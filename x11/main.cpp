@@ -347,11 +347,7 @@ int Program::Run() {
         const auto now = Clock::now();
         if (frameDue && now >= nextFrame) {
             const int32_t scrollBefore = flight.ScrollPos;
-            if (presenter.WantsWholeFrame()) damage.RepaintAll();
-            damage.Plan();
-            presenter.Scroll(damage);
-            damage.Compose();
-            presenter.Present(damage);
+            presenter.StepAndPresent(damage);
             ++frames;
             exposed_ = false;
             if (frames == options_.Frames) ComposeWholeFrame(flight, scrollBefore);

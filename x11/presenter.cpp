@@ -70,6 +70,14 @@ void Presenter::Scroll(const scene::FrameDamage& damage) {
     scrolled_ = true;
 }
 
+void Presenter::StepAndPresent(scene::FrameDamage& damage) {
+    if (WantsWholeFrame()) damage.RepaintAll();
+    damage.Plan();
+    Scroll(damage);
+    damage.Compose();
+    Present(damage);
+}
+
 void Presenter::Present(const scene::FrameDamage& damage) {
     if (damage.Full() || WantsWholeFrame()) {
         scrolled_ = false;

@@ -21,13 +21,9 @@ namespace x11 {
 //
 // A window of the scene's size is kept incrementally: the X server scrolls what it shows and
 // only the damaged rectangles are sent. The whole frame goes after an expose, a new size, on the
-// first frame, and always when shrinking; WantsWholeFrame says so before the frame is composed:
-//   if (presenter.WantsWholeFrame()) damage.RepaintAll();
-//   damage.Plan();
-//   presenter.Scroll(damage);  // the server scrolls while the frame is composed
-//   damage.Compose();
-//   presenter.Present(damage);
-// (damage.Step() and Present alone do the same without the overlap.)
+// first frame, and always when shrinking; WantsWholeFrame says so before the frame is composed.
+// StepAndPresent is the program's frame; damage.Step() and Present alone do the same without
+// the server's scroll overlapping the composition.
 class Presenter {
 public:
     Presenter(Display* display, Window window, const VisualFormat& format, int32_t sceneWidth,
@@ -54,6 +50,9 @@ public:
     void Present(const scene::FrameDamage& damage);
     // Puts the whole frame as it is now.
     void Present();
+    // One frame step and its presentation: the objects move, the server scrolls what the window
+    // shows while the changed places are composed, and those are sent.
+    void StepAndPresent(scene::FrameDamage& damage);
 
     bool Shared() const { return frame_.Shared(); }
 

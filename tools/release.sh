@@ -4,12 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-jobs=$(nproc)
-for preset in win32 win64; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j"$jobs"
-done
+bash tools/build.sh win32 win64
 
 version=$(sed -n 's/^project(Vedadazeraz VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 mkdir -p build/release

@@ -7,9 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash tools/install-deps.sh
-cmake --preset win32
-cmake --build --preset win32 -j8
+bash tools/build.sh win32
 scr="$root/build/win32/app/vedadazeraz.scr"
 
 export WINEPREFIX="${XDG_DATA_HOME:-$HOME/.local/share}/vedadazeraz/wine"

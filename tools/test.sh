@@ -6,20 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-
+# The fuzz tree builds the fuzz targets with clang's libFuzzer and sanitizers.
+bash tools/build.sh win32 win64 native debug fuzz
 jobs=$(nproc)
-for preset in win32 win64; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j"$jobs"
-done
-cmake --preset native
-cmake --build --preset native -j"$jobs"
-cmake --preset debug
-cmake --build --preset debug -j"$jobs"
-# The fuzz targets, built with clang's libFuzzer and sanitizers; each runs for a short fixed time.
-cmake --preset fuzz
-cmake --build --preset fuzz -j"$jobs"
 
 # Every check runs even when one before it fails; the exit code is the first failure's.
 set +e

@@ -19,26 +19,12 @@
 #include "base/exception.h"
 #include "saver/gdi_scene_platform.h"
 #include "saver/saver_window.h"
+#include "scene/scene_setup.h"
 #include "ui/application.h"
 
 namespace {
 
 constexpr DWORD kTickMs = 100;
-
-settings::SaverSettings FullScene() {
-    settings::SaverSettings s;
-    s.BSpeed = 10;
-    s.PNum = 30;
-    s.KNum = 30;
-    s.WNum = 100;
-    s.Desktop = false;
-    s.Bitmap = true;
-    s.Wood = true;
-    s.Kumo = true;
-    s.Bigplane = true;
-    s.Music = false;
-    return s;
-}
 
 double Now() {
     static const double ticksPerMs = [] {
@@ -113,7 +99,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         application.CreateForm(Form1, saver::RunContext{saver::WindowMode::FullScreen, nullptr});
         Form1->Timer1.SetEnabled(false);
         // The scene of the stored settings gives way to the fullest one.
-        static_cast<settings::SaverSettings&>(*Form1) = FullScene();
+        static_cast<settings::SaverSettings&>(*Form1) = scene::FullSceneSettings();
         Form1->Scene = std::make_unique<scene::FlightScene>(
             static_cast<const settings::SaverSettings&>(*Form1), saver::GdiScenePlatform(),
             scene::ScenePictures{Form1->PlaneImage, Form1->KumoImage, Form1->WoodImage,

@@ -12,9 +12,14 @@ import os
 import queue
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+from bench_common import in_ci, start_xvfb, wait_until  # noqa: E402
 
 __all__ = [
     "SKIP_CODE", "EXIT_REFUSED", "HERE", "SCR_NAME", "SCREEN",
@@ -27,7 +32,6 @@ __all__ = [
 SKIP_CODE = 77
 EXIT_REFUSED = 255  # what the shell sees of exit code -1
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 SCR_NAME = "vedadazeraz.scr"
 SCREEN = (1024, 768)
 
@@ -60,11 +64,6 @@ def arch():
 
 
 # ----------------------------------------------------------------------------- paths and state
-
-def in_ci():
-    """True when running under CI (CI set to anything but empty, 0 or false)."""
-    return os.environ.get("CI", "").lower() not in ("", "0", "false")
-
 
 def state_path():
     """Path of this run's state file (JSON written by setup)."""
@@ -314,16 +313,3 @@ def stop_started():
         _started.pop().kill()
 
 
-def wait_until(predicate, timeout=20, what="condition", interval=0.05):
-    """Poll `predicate()` until it returns something truthy and return that; no fixed sleeps.
-
-    Raises AssertionError("timed out after N s waiting for <what>") when the time runs out.
-    """
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise AssertionError("timed out after %s s waiting for %s" % (timeout, what))
-        time.sleep(interval)

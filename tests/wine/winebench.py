@@ -39,7 +39,8 @@ from bench_store import *  # noqa: F401,F403
 from bench_windows import *  # noqa: F401,F403
 from bench_wine import *  # noqa: F401,F403
 from bench_store import reg_add
-from bench_wine import HERE, SCREEN, SKIP_CODE, in_ci, state, state_path, stop_started
+from bench_wine import HERE, SCREEN, SKIP_CODE, in_ci, start_xvfb, state, state_path
+from bench_wine import stop_started
 from bench_wine import wine_command, wine_env, windows_build_dir
 
 FONT_REPLACEMENTS = {"ＭＳ Ｐゴシック": "IPAPGothic", "MS UI Gothic": "IPAPGothic"}
@@ -76,18 +77,10 @@ def _write_state(st):
 
 
 def _start_xvfb(log):
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN,
-         "-nolisten", "tcp"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
-        stdout=log, stderr=log, start_new_session=True)
-    os.close(write_fd)
-    number = b""
-    with os.fdopen(read_fd, "rb") as pipe:
-        number = pipe.readline().strip()
-    if not number:
+    proc, display = start_xvfb(*SCREEN, log)
+    if display is None:
         raise RuntimeError("Xvfb did not report a display (see %s)" % log.name)
-    return proc.pid, ":" + number.decode()
+    return proc.pid, display
 
 
 def _locale():

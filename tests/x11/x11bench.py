@@ -18,18 +18,16 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 SKIP_CODE = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+from bench_common import in_ci, start_xvfb, wait_until  # noqa: E402,F401
+
 NOBODY = 65534  # the daemon will not run display programs as root
 TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "unshare", "ipcs", "import",
          "convert", "compare", "cpack", "dpkg-deb"]
-
-
-def in_ci():
-    return os.environ.get("CI", "").lower() not in ("", "0", "false")
 
 
 def program():
@@ -42,18 +40,6 @@ def program():
 
 def source_dir():
     return os.environ.get("VZ_SOURCE_DIR", os.path.dirname(os.path.dirname(HERE)))
-
-
-def wait_until(predicate, timeout=20, what="condition", interval=0.02):
-    """Poll predicate until it returns something true; that value, or AssertionError."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %g s waiting for %s" % (timeout, what))
-        time.sleep(interval)
 
 
 def one_note_midi():
@@ -122,21 +108,13 @@ class Xvfb:
 
     def __init__(self, width=1024, height=768, directory=None):
         self.width, self.height = width, height
-        read_fd, write_fd = os.pipe()
         log = open(os.path.join(directory, "xvfb.log"), "wb") if directory else subprocess.DEVNULL
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=log,
-            stderr=log, start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd, "rb") as pipe:
-            number = pipe.readline().strip()
+        self.proc, self.display = start_xvfb(width, height, log)
         if log is not subprocess.DEVNULL:
             log.close()
-        if not number:
+        if self.display is None:
             self.stop()
             raise AssertionError("Xvfb did not report a display")
-        self.display = ":" + number.decode()
 
     def env(self, extra=None):
         env = dict(os.environ, DISPLAY=self.display)

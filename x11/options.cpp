@@ -88,10 +88,13 @@ void WindowId(Options& options, const std::string& option, const std::string& va
     options.WindowId = *id;
 }
 
+// An option either applies its value, or (Apply empty) switches the setting Switched to On.
 struct Rule {
     std::string_view Name;  // without dashes
     bool TakesValue;
     void (*Apply)(Options& o, const Arg& a);
+    std::string_view Switched = {};
+    bool On = false;
 };
 
 const Rule kRules[] = {
@@ -120,39 +123,18 @@ const Rule kRules[] = {
     {"background", true, [](Options& o, const Arg& a) { Background(o, a.Option, a.Value); }},
     {"fill-color", true, [](Options& o, const Arg& a) { FillColor(o, a.Option, a.Value); }},
     {"picture", true, [](Options& o, const Arg& a) { Path(o, "LBitmap", a); }},
-    {"show-clouds", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Kumo", true});
-     }},
-    {"no-show-clouds", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Kumo", false});
-     }},
-    {"show-trees", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Wood", true});
-     }},
-    {"no-show-trees", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Wood", false});
-     }},
-    {"big-plane", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Bigplane", true});
-     }},
-    {"no-big-plane", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Bigplane", false});
-     }},
+    {"show-clouds", false, nullptr, "Kumo", true},
+    {"no-show-clouds", false, nullptr, "Kumo", false},
+    {"show-trees", false, nullptr, "Wood", true},
+    {"no-show-trees", false, nullptr, "Wood", false},
+    {"big-plane", false, nullptr, "Bigplane", true},
+    {"no-big-plane", false, nullptr, "Bigplane", false},
     {"music", true,
      [](Options& o, const Arg& a) {
          Path(o, "LMusic", a);
          o.Overrides.push_back({"Music", true});
      }},
-    {"no-music", false,
-     [](Options& o, const Arg&) {
-         o.Overrides.push_back({"Music", false});
-     }},
+    {"no-music", false, nullptr, "Music", false},
     {"cloud-sheet", true, [](Options& o, const Arg& a) { Path(o, "LKumo", a); }},
     {"tree-sheet", true, [](Options& o, const Arg& a) { Path(o, "LWood", a); }},
     {"big-plane-sheet", true, [](Options& o, const Arg& a) { Path(o, "LBplane", a); }},
@@ -201,7 +183,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw OptionError(arg, "option " + arg + " needs a value");
             value = args[++i];
         }
-        rule->Apply(options, Arg{arg, value});
+        if (rule->Apply != nullptr) {
+            rule->Apply(options, Arg{arg, value});
+        } else {
+            options.Overrides.push_back({rule->Switched, rule->On});
+        }
     }
     return options;
 }
@@ -221,6 +207,8 @@ Options ChooseWindow(Options options, const char* screensaverWindow) {
 
 settings::SaverSettings ApplyOverrides(settings::SaverSettings merged,
                                        const std::vector<SettingOverride>& overrides) {
+    // A reference to the parameter: GCC 12 will not apply a member pointer to a by-value
+    // parameter captured by a generic lambda inside decltype.
     settings::SaverSettings& target = merged;
     for (const SettingOverride& o : overrides) {
         const settings::SettingRow& row = settings::FindSetting(o.Name);

@@ -211,6 +211,11 @@ public:
     int Run();
 
 private:
+    void ChooseTarget();
+    std::shared_ptr<const gfx::Image> TakeDesktop(settings::SaverSettings& settings,
+                                                  const x11::SceneSize& size);
+    void MapTarget();
+    void RunFrames(scene::FlightScene& flight, x11::Presenter& presenter, bool drawable);
     void HandleEvent(const XEvent& event);
     bool WaitForWork(Clock::time_point nextFrame, bool frameDue);
 
@@ -274,13 +279,9 @@ bool Program::WaitForWork(Clock::time_point nextFrame, bool frameDue) {
     return (fds[1].revents & POLLIN) == 0;
 }
 
-int Program::Run() {
-    x11::InstallErrorHandlers();
-    const auto settingsFile =
-        x11::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    const x11::LoadedSettings loaded = x11::LoadSettingsFile(settingsFile, Say);
-    settings::SaverSettings settings = x11::ApplyOverrides(loaded.Settings, options_.Overrides);
-
+// The window drawn into: one of the program's own (made later, in MapTarget), the root, or the
+// one given.
+void Program::ChooseTarget() {
     const int screen = DefaultScreen(display_);
     if (options_.Where == x11::Target::OwnWindow) {
         target_ = {None,
@@ -292,17 +293,24 @@ int Program::Run() {
             options_.Where == x11::Target::Root ? RootWindow(display_, screen) : options_.WindowId;
         target_ = ExistingWindow(display_, id);
     }
-    const x11::SceneSize size =
-        x11::ChooseSceneSize(display_, target_.Id, target_.Width, target_.Height);
-    std::shared_ptr<const gfx::Image> desktop;
-    if (settings.Desktop) {
-        desktop = DesktopSnapshot(display_, target_, size, options_.Where == x11::Target::WindowId);
-        if (!desktop) {
-            Say("no snapshot of the desktop to be had; the ground is filled with its colour");
-            settings.Desktop = false;
-            settings.Fills = true;
-        }
+}
+
+// The desktop as it was, taken before the program's own window is mapped; without one to be had
+// the ground is a fill.
+std::shared_ptr<const gfx::Image> Program::TakeDesktop(settings::SaverSettings& settings,
+                                                       const x11::SceneSize& size) {
+    if (!settings.Desktop) return nullptr;
+    auto desktop =
+        DesktopSnapshot(display_, target_, size, options_.Where == x11::Target::WindowId);
+    if (!desktop) {
+        Say("no snapshot of the desktop to be had; the ground is filled with its colour");
+        settings.Desktop = false;
+        settings.Fills = true;
     }
+    return desktop;
+}
+
+void Program::MapTarget() {
     if (target_.Own) {
         target_.Id = CreateOwnWindow(display_, target_.Format, target_.Width, target_.Height);
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
@@ -311,6 +319,20 @@ int Program::Run() {
     } else {
         XSelectInput(display_, target_.Id, StructureNotifyMask | ExposureMask);
     }
+}
+
+int Program::Run() {
+    x11::InstallErrorHandlers();
+    const auto settingsFile =
+        x11::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const x11::LoadedSettings loaded = x11::LoadSettingsFile(settingsFile, Say);
+    settings::SaverSettings settings = x11::ApplyOverrides(loaded.Settings, options_.Overrides);
+
+    ChooseTarget();
+    const x11::SceneSize size =
+        x11::ChooseSceneSize(display_, target_.Id, target_.Width, target_.Height);
+    const std::shared_ptr<const gfx::Image> desktop = TakeDesktop(settings, size);
+    MapTarget();
 
     x11::Presenter presenter(display_, target_.Id, target_.Format, size.Width, size.Height,
                              target_.Width, target_.Height);
@@ -331,6 +353,12 @@ int Program::Run() {
     const auto music =
         complete ? StartMusic(settings, musicFromFile, settingsFile, signals_) : nullptr;
 
+    RunFrames(flight, presenter, drawable);
+    return 0;
+}
+
+// Frames at the beat of --delay until a signal, the window's end or (own window) a close.
+void Program::RunFrames(scene::FlightScene& flight, x11::Presenter& presenter, bool drawable) {
     const auto delay = std::chrono::microseconds(options_.DelayMicroseconds);
     auto nextFrame = Clock::now();
     int32_t frames = 0;
@@ -361,11 +389,11 @@ int Program::Run() {
         }
         if (const int error = x11::TakeError(display_); error != 0) {
             // The daemon destroys its window right after its signal: that is no fault to tell.
-            if (SignalPending(signals_)) return 0;
+            if (SignalPending(signals_)) return;
             char text[80] = "";
             XGetErrorText(display_, error, text, sizeof text);
             Say(std::string("the window cannot be drawn on any more (") + text + "); ending");
-            return 0;
+            return;
         }
     }
     if (windowGone_) {
@@ -373,7 +401,6 @@ int Program::Run() {
     } else if (target_.Own) {
         XDestroyWindow(display_, target_.Id);
     }
-    return 0;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "desktop/native_platform.h"
 #include "gfx/memory_canvas.h"
 #include "scene/flight_scene.h"
 #include "scene/frame_damage.h"
@@ -22,7 +23,6 @@
 #include "scene/scene_setup.h"
 #include "x11/presenter.h"
 #include "x11/visual_format.h"
-#include "x11/x11_platform.h"
 #include "xvfb_bench.h"
 
 namespace {
@@ -61,9 +61,9 @@ struct Fixture {
                                   DefaultDepth(Display, DefaultScreen(Display)))),
           Window(x11::testing::MakeWindow(Display, Width, Height)),
           Scene(scene::FullSceneSettings(),
-                x11::MakeX11Platform(Width, Height, kClock, Format.Order,
-                                     SyntheticDesktop(Width, Height)),
-                x11::BuiltinPictures()) {
+                desktop::MakeNativePlatform(Width, Height, kClock, Format.Order,
+                                            SyntheticDesktop(Width, Height)),
+                desktop::BuiltinPictures()) {
         Scene.SetUp();
     }
     ~Fixture() { XDestroyWindow(Display, Window); }

@@ -9,35 +9,31 @@ seconds=${2:-30}
 size=${3:-1920x1080}
 [ -x "$program" ] || { echo "native_run_usage: no program at $program" >&2; exit 1; }
 
+source "$(dirname "$0")/../tools/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" 2>/dev/null &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "native_run_usage: Xvfb did not start" >&2; exit 1; }
-display=":$(head -n1 "$work/display")"
+start_xvfb "$size" -noreset
+display=$DISPLAY
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-xvfb_before=$(ticks "$xvfb_pid")
+xvfb_before=$(cpu_ticks "$xvfb_pid")
 start=$(date +%s.%N)
 
-# An empty settings home keeps the user's own settings out of the measurement.
+# An empty settings home keeps the user's own settings out of the measurement; its XScreenSaver
+# preferences let the desktop be shown, so that the ground is the desktop snapshot.
+printf 'grabDesktopImages: True\n' > "$work/.xscreensaver"
 env HOME="$work" XDG_CONFIG_HOME="$work" DISPLAY="$display" \
   /usr/bin/time -v -o "$work/time" timeout -s TERM "$seconds" \
   "$program" --root --planes 30 --clouds 30 --trees 100 --show-clouds --show-trees --big-plane \
   --no-music --seed 1700000000 || true
 
 end=$(date +%s.%N)
-xvfb_after=$(ticks "$xvfb_pid")
+xvfb_after=$(cpu_ticks "$xvfb_pid")
 calc() { awk "BEGIN { print $1 }"; }
 wall=$(calc "$end - $start")
 program_cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { print u + s }' "$work/time")

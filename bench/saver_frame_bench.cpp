@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/exception.h"
-#include "saver/gdi_scene_platform.h"
 #include "saver/saver_window.h"
 #include "scene/scene_setup.h"
 #include "ui/application.h"
@@ -100,29 +99,28 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         Form1->Timer1.SetEnabled(false);
         // The scene of the stored settings gives way to the fullest one.
         static_cast<settings::SaverSettings&>(*Form1) = scene::FullSceneSettings();
-        Form1->Scene = std::make_unique<scene::FlightScene>(
-            static_cast<const settings::SaverSettings&>(*Form1), saver::GdiScenePlatform(),
-            scene::ScenePictures{Form1->PlaneImage, Form1->KumoImage, Form1->WoodImage,
-                                 Form1->BigPlaneImage, Form1->Image1});
-        Form1->Scene->SetUp();
+        Form1->MakeScenes();
+        for (saver::MonitorScene& monitor : Form1->Scenes) monitor.Scene->SetUp();
+        // The bench runs on one monitor: its scene is the one timed part by part.
+        scene::FlightScene& flight = *Form1->Scenes.front().Scene;
         Form1->Show();
         if (!PumpFor(500)) throw vz::Exception("the saver window was closed");
 
         const int32_t width = GetSystemMetrics(SM_CXSCREEN);
         const int32_t height = GetSystemMetrics(SM_CYSCREEN);
         const double memcpy2 = TwoFrameMemcpy(width, height, reps);
-        const double step = Time(reps, kTickMs, [] {
-            Form1->Scene->Step();
+        const double step = Time(reps, kTickMs, [&] {
+            flight.Step();
             GdiFlush();
         });
         // The step's two halves: the ground copy, and moving and drawing the objects.
-        const double ground = Time(reps, kTickMs, [] {
-            Form1->Scene->CopyBackground();
+        const double ground = Time(reps, kTickMs, [&] {
+            flight.CopyBackground();
             GdiFlush();
         });
-        const double objects = Time(reps, kTickMs, [] {
-            Form1->Scene->MoveObjects();
-            Form1->Scene->DrawObjects();
+        const double objects = Time(reps, kTickMs, [&] {
+            flight.MoveObjects();
+            flight.DrawObjects();
             GdiFlush();
         });
         const double present = Time(reps, kTickMs, [] {

@@ -13,6 +13,24 @@ function(vz_add_unit_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
 
+# vz_add_program_tests(PREFIX ENVIRONMENT var=value ...): every test_*.py of the calling folder
+# as one CTest test PREFIX.<name>, each starting its own display server, so they run side by
+# side; 77 is a skip (the tools are missing outside CI).
+function(vz_add_program_tests prefix)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.py)
+  foreach(test_file ${test_files})
+    get_filename_component(name ${test_file} NAME_WE)
+    string(REGEX REPLACE "^test_" "" name ${name})
+    add_test(NAME ${prefix}.${name} COMMAND ${Python3_EXECUTABLE} -B ${test_file}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${prefix}.${name} PROPERTIES
+      TIMEOUT 600 SKIP_RETURN_CODE 77
+      ENVIRONMENT "${ARG_ENVIRONMENT};VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};VZ_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  endforeach()
+endfunction()
+
 # vz_add_def_file(TARGET FILE): exports TARGET's functions by plain name through FILE, whose
 # entries name the 32-bit stdcall symbols (Name = Name@N). 64-bit symbols carry no @N, so there
 # the aliases are dropped and the plain names export themselves.

@@ -3,14 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/exception.h"
+#include "base/quoted_text.h"
+#include "base/regular_file.h"
 
 namespace gfx {
 namespace {
+
+// A picture's name as its messages show it: in quotes; and where they go to a terminal, not to
+// the Windows error box, shortened and with its control characters escaped.
+std::string ShownName(const std::string& name) {
+#ifdef _WIN32
+    return "\"" + name + "\"";
+#else
+    return vz::QuotedPath(name);
+#endif
+}
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 constexpr size_t kFileHeaderSize = 14;
@@ -29,7 +39,7 @@ public:
         if (at > bytes_.size() || count > bytes_.size() - at) Fail("is truncated");
     }
     [[noreturn]] void Fail(const std::string& what) const {
-        throw vz::Exception("The picture \"" + name_ + "\" " + what);
+        throw vz::Exception("The picture " + ShownName(name_) + " " + what);
     }
 
 private:
@@ -242,21 +252,23 @@ Image DecodeBitmap(std::span<const uint8_t> bytes, const std::string& nameForErr
 }
 
 Image LoadBitmapFile(const std::string& path) {
-    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                       std::ios::binary);
-    if (!file) throw vz::Exception("Cannot open the picture file \"" + path + "\"");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
     // Header, palette and pixels of the largest picture accepted, at 32 bits per pixel.
-    if (size < 0 || size > kMaxPicturePixels * 4 + 4096) {
-        throw vz::Exception("The picture \"" + path + "\" is too large");
+    const vz::RegularFile file =
+        vz::ReadRegularFile(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                            kMaxPicturePixels * 4 + 4096);
+    switch (file.Problem) {
+        case vz::RegularFile::Fault::None:
+            break;
+        case vz::RegularFile::Fault::Missing:
+        case vz::RegularFile::Fault::Unreadable:
+            throw vz::Exception("Cannot open the picture file " + ShownName(path));
+        case vz::RegularFile::Fault::TooLarge:
+            throw vz::Exception("The picture " + ShownName(path) + " is too large");
+        case vz::RegularFile::Fault::NotRegular:
+            throw vz::Exception("The picture " + ShownName(path) + " " + file.Reason);
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        throw vz::Exception("Cannot read the picture file \"" + path + "\"");
-    }
-    return DecodeBitmap(bytes, path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.Bytes.data());
+    return DecodeBitmap({bytes, file.Bytes.size()}, path);
 }
 
 }  // namespace gfx

@@ -2,15 +2,12 @@
 
 #include <cstdint>
 
+#include "gfx/rect.h"
+
 namespace gfx {
 
 // Colours at every interface are 0x00BBGGRR: red in the low byte.
 using Color = uint32_t;
-
-// Left, top inclusive; right, bottom exclusive.
-struct Rect {
-    int32_t Left, Top, Right, Bottom;
-};
 
 // Raster operations by their Windows codes, named so as not to clash with the Windows macros.
 using RasterOp = uint32_t;

@@ -119,15 +119,21 @@ Image GdiCanvas::ToImage() const {
 }
 
 void PresentCanvas(HDC destination, int32_t width, int32_t height, const GdiCanvas& source) {
+    PresentCanvas(destination, Rect{0, 0, width, height}, source);
+}
+
+void PresentCanvas(HDC destination, const Rect& area, const GdiCanvas& source) {
+    const int32_t x = area.Left, y = area.Top;
+    const int32_t width = area.Right - area.Left, height = area.Bottom - area.Top;
     if (width == source.Width() && height == source.Height()) {
-        BitBlt(destination, 0, 0, width, height, source.Dc(), 0, 0, SRCCOPY);
+        BitBlt(destination, x, y, width, height, source.Dc(), 0, 0, SRCCOPY);
         return;
     }
     const bool shrink = width < source.Width() || height < source.Height();
     const int previousMode = shrink ? SetStretchBltMode(destination, HALFTONE) : 0;
     POINT previousOrigin{};
-    if (shrink) SetBrushOrgEx(destination, 0, 0, &previousOrigin);
-    StretchBlt(destination, 0, 0, width, height, source.Dc(), 0, 0, source.Width(), source.Height(),
+    if (shrink) SetBrushOrgEx(destination, x, y, &previousOrigin);
+    StretchBlt(destination, x, y, width, height, source.Dc(), 0, 0, source.Width(), source.Height(),
                SRCCOPY);
     if (shrink) {
         SetBrushOrgEx(destination, previousOrigin.x, previousOrigin.y, nullptr);

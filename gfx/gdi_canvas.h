@@ -50,5 +50,7 @@ private:
 // a plain BitBlt one to one; otherwise a stretch, a shrink with HALFTONE and its brush origin for
 // a smooth preview, the destination's stretch mode restored afterwards.
 void PresentCanvas(HDC destination, int32_t width, int32_t height, const GdiCanvas& source);
+// The same onto the rectangle `area` of destination, the halftone brush origin at its corner.
+void PresentCanvas(HDC destination, const Rect& area, const GdiCanvas& source);
 
 }  // namespace gfx

@@ -41,6 +41,13 @@ MemoryCanvas::MemoryCanvas(int32_t width, int32_t height, std::span<Color> stora
     }
 }
 
+void MemoryCanvas::Rebind(std::span<Color> storage) {
+    if (external_ == nullptr || storage.size() != PixelCount()) {
+        throw vz::Exception("A surface's storage does not match its size");
+    }
+    external_ = storage.data();
+}
+
 Color MemoryCanvas::ToStored(Color c) const {
     c &= kColorBits;
     return order_ == PixelOrder::Rgb ? SwapRedBlue(c) : c;

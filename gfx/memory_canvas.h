@@ -41,6 +41,9 @@ public:
     std::span<const Color> Pixels() const { return {Data(), PixelCount()}; }
     std::span<Color> Pixels() { return {Data(), PixelCount()}; }
     PixelOrder Order() const { return order_; }
+    // A canvas over a caller's storage moves to other storage of the same size (further rows of
+    // a display's buffer); it then shows the pixels there. Nothing is allocated.
+    void Rebind(std::span<Color> storage);
     Image ToImage() const;
 
 private:

@@ -1,7 +1,5 @@
 #include "saver/gdi_scene_platform.h"
 
-#include <windows.h>
-
 #include <ctime>
 
 #include "base/exception.h"
@@ -15,20 +13,17 @@ namespace {
 int32_t ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int32_t ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-void GrabScreen(gfx::Canvas& dest) {
+// Copies the screen's rectangle of that size from (left, top) onto dest at (0, 0).
+void GrabScreen(gfx::Canvas& dest, int32_t left, int32_t top, int32_t width, int32_t height) {
     auto* surface = dynamic_cast<gfx::GdiCanvas*>(&dest);
     if (!surface) throw vz::Exception("デスクトップの取り込み先が GDI の画像ではありません");
     HDC screen = GetDC(nullptr);
-    BitBlt(surface->Dc(), 0, 0, ScreenWidth(), ScreenHeight(), screen, 0, 0, SRCCOPY);
+    BitBlt(surface->Dc(), 0, 0, width, height, screen, left, top, SRCCOPY);
     ReleaseDC(nullptr, screen);
 }
 
-}  // namespace
-
-scene::ScenePlatform GdiScenePlatform() {
+scene::ScenePlatform CommonPlatform() {
     scene::ScenePlatform platform;
-    platform.ScreenWidth = ScreenWidth;
-    platform.ScreenHeight = ScreenHeight;
     platform.ClockSeconds = [] { return static_cast<int64_t>(std::time(nullptr)); };
     platform.MakeBlankSurface = [](int32_t width, int32_t height) {
         return std::unique_ptr<gfx::Canvas>(std::make_unique<gfx::GdiCanvas>(width, height));
@@ -37,7 +32,28 @@ scene::ScenePlatform GdiScenePlatform() {
         return std::unique_ptr<gfx::Canvas>(std::make_unique<gfx::GdiCanvas>(picture));
     };
     platform.LoadPicture = gfx::LoadBitmapFile;
-    platform.GrabScreen = GrabScreen;
+    return platform;
+}
+
+}  // namespace
+
+scene::ScenePlatform GdiScenePlatform() {
+    scene::ScenePlatform platform = CommonPlatform();
+    platform.ScreenWidth = ScreenWidth;
+    platform.ScreenHeight = ScreenHeight;
+    platform.GrabScreen = [](gfx::Canvas& dest) {
+        GrabScreen(dest, 0, 0, ScreenWidth(), ScreenHeight());
+    };
+    return platform;
+}
+
+scene::ScenePlatform GdiScenePlatform(const RECT& monitor) {
+    scene::ScenePlatform platform = CommonPlatform();
+    const int32_t left = monitor.left, top = monitor.top;
+    const int32_t width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
+    platform.ScreenWidth = [width] { return width; };
+    platform.ScreenHeight = [height] { return height; };
+    platform.GrabScreen = [=](gfx::Canvas& dest) { GrabScreen(dest, left, top, width, height); };
     return platform;
 }
 

@@ -1,8 +1,11 @@
 #include "saver/saver_window.h"
 
+#include <algorithm>
+
 #include "base/exception.h"
 #include "gfx/gdi_canvas.h"
 #include "saver/gdi_scene_platform.h"
+#include "saver/monitor_areas.h"
 #include "saver/password_switch.h"
 #include "scene/scene_setup.h"
 #include "settings/registry_backend.h"
@@ -30,9 +33,7 @@ TForm1::TForm1(ui::Application& application, const saver::RunContext& run)
     SizeWindow();
     try {
         ReadSettings();
-        Scene = std::make_unique<scene::FlightScene>(
-            static_cast<const settings::SaverSettings&>(*this), saver::GdiScenePlatform(),
-            scene::ScenePictures{PlaneImage, KumoImage, WoodImage, BigPlaneImage, Image1});
+        MakeScenes();
     } catch (...) {
         // A window that is never built still gives the pointer back.
         FormDestroy();
@@ -44,7 +45,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::SizeWindow() {
     if (InSaverMode()) {
-        SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        CoverVirtualScreen();
         GetCursorPos(&StartPoint);
         ShowCursor(FALSE);
     } else if (InPreviewMode()) {
@@ -55,17 +56,131 @@ void TForm1::SizeWindow() {
     }
 }
 
+void TForm1::CoverVirtualScreen() {
+    const RECT screen = saver::VirtualScreen();
+    SetBounds(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
+}
+
+saver::MonitorScene TForm1::MakeMonitorScene(const RECT& area) const {
+    scene::ScenePlatform platform = saver::GdiScenePlatform();
+    if (InSaverMode()) {
+        platform = saver::GdiScenePlatform(area);
+        platform.GrabScreen = [this, area, grab = platform.GrabScreen](gfx::Canvas& ground) {
+            grab(ground);
+            CopyCoveredGround(ground, area);
+        };
+    }
+    return saver::MonitorScene(
+        area, std::make_unique<scene::FlightScene>(
+                  static_cast<const settings::SaverSettings&>(*this), std::move(platform),
+                  scene::ScenePictures{PlaneImage, KumoImage, WoodImage, BigPlaneImage, Image1}));
+}
+
+// After a display change the screen shows the saver itself where it covered it: the ground of
+// a new scene comes there from the grounds of the scenes that were drawn there, so that no
+// plane or cloud is frozen into it, and is black where the window lay beyond every monitor.
+void TForm1::CopyCoveredGround(gfx::Canvas& ground, const RECT& area) const {
+    if (!coveringScenes_) return;
+    const RECT window{Left(), Top(), Left() + Width(), Top() + Height()};
+    RECT covered{};
+    if (IntersectRect(&covered, &window, &area)) {
+        ground.SetBrushColor(0x00000000);
+        ground.FillRect({covered.left - area.left, covered.top - area.top,
+                         covered.right - area.left, covered.bottom - area.top});
+    }
+    for (const saver::MonitorScene& covering : *coveringScenes_) {
+        RECT common{};
+        if (!covering.Scene || !covering.Scene->BackBitmap ||
+            !IntersectRect(&common, &covering.Area, &area)) {
+            continue;
+        }
+        const gfx::Rect from{common.left - covering.Area.left, common.top - covering.Area.top,
+                             common.right - covering.Area.left, common.bottom - covering.Area.top};
+        const gfx::Rect to{common.left - area.left, common.top - area.top, common.right - area.left,
+                           common.bottom - area.top};
+        ground.SetCopyMode(gfx::kSrcCopy);
+        ground.CopyRect(to, *covering.Scene->BackBitmap, from);
+    }
+}
+
+void TForm1::MakeScenes() {
+    Scenes.clear();
+    if (!InSaverMode()) {
+        Scenes.push_back(
+            MakeMonitorScene({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+        return;
+    }
+    saver::ListMonitorAreas(followedAreas_);
+    for (const RECT& area : followedAreas_) Scenes.push_back(MakeMonitorScene(area));
+}
+
+bool TForm1::MonitorsChanged() {
+    saver::ListMonitorAreas(polledAreas_);
+    return !std::equal(polledAreas_.begin(), polledAreas_.end(), followedAreas_.begin(),
+                       followedAreas_.end(), [](const RECT& polled, const RECT& followed) {
+                           return EqualRect(&polled, &followed) != FALSE;
+                       });
+}
+
+// A monitor that stays where it was keeps its scene going; every other one gets a scene of its
+// own, set up as at the start, its desktop ground taken before the window grows over it. The
+// new scenes are made before any old one goes, so a failure leaves the saver as it was, and it
+// is told once: the same layout is not tried again. A set-up error was told at the start and
+// is not told again over a running saver.
+void TForm1::FollowDisplayChange() {
+    saver::ListMonitorAreas(followedAreas_);
+    const auto sceneAt = [this](const RECT& area) {
+        return std::find_if(Scenes.begin(), Scenes.end(), [&](const saver::MonitorScene& monitor) {
+            return monitor.Scene && EqualRect(&monitor.Area, &area);
+        });
+    };
+    // Two monitors in one place (a mirror) keep one scene between them and get one new one.
+    const auto keeps = [&](size_t i) {
+        const RECT& area = followedAreas_[i];
+        const auto same = [&](const RECT& other) { return EqualRect(&other, &area) != FALSE; };
+        return sceneAt(area) != Scenes.end() &&
+               std::none_of(followedAreas_.begin(), followedAreas_.begin() + i, same);
+    };
+    std::vector<saver::MonitorScene> scenes(followedAreas_.size());
+    coveringScenes_ = &Scenes;
+    try {
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            if (keeps(i)) continue;
+            scenes[i] = MakeMonitorScene(followedAreas_[i]);
+            scene::SetUpScene(*scenes[i].Scene, [](const std::string&) {});
+        }
+    } catch (...) {
+        coveringScenes_ = nullptr;
+        throw;
+    }
+    coveringScenes_ = nullptr;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        if (!scenes[i].Scene) scenes[i] = std::move(*sceneAt(followedAreas_[i]));
+    }
+    Scenes = std::move(scenes);
+    CoverVirtualScreen();
+}
+
 void TForm1::ReadSettings() {
     settings::RegistryBackend backend;
     settings::SettingsStore store(backend);
     static_cast<settings::SaverSettings&>(*this) = settings::ReadAllSettings(store);
 }
 
-// A failed set-up shows the error box and leaves the music off.
+// A failed set-up shows the error box, once however many monitors fail, and leaves the music
+// off; the music plays once for all monitors.
 void TForm1::FormCreate() {
-    const bool built = scene::SetUpScene(*Scene, [this](const std::string& message) {
-        Owner().ShowException(vz::Exception(message));
-    });
+    // The error box's message loop runs ticks, which must leave the scenes as they are.
+    settingUp_ = true;
+    bool built = true;
+    for (saver::MonitorScene& monitor : Scenes) {
+        const bool sceneBuilt =
+            scene::SetUpScene(*monitor.Scene, [this, built](const std::string& message) {
+                if (built) Owner().ShowException(vz::Exception(message));
+            });
+        built = built && sceneBuilt;
+    }
+    settingUp_ = false;
     if (built) StartMusic();
 }
 
@@ -84,6 +199,12 @@ bool TForm1::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
         windowDc_ = GetDC(Handle());
     } else if (message == WM_DESTROY) {
         windowDc_ = nullptr;
+    } else if (message == WM_PAINT || message == WM_DISPLAYCHANGE) {
+        // The window's pixels are no longer the last frames: the next ones go whole.
+        for (saver::MonitorScene& monitor : Scenes) monitor.Presenter->Invalidate();
+    }
+    if (InSaverMode() && message == WM_DISPLAYCHANGE) {
+        Owner().Guard([this] { FollowDisplayChange(); });
     }
     if (!InPreviewMode()) return false;
     // A preview ends with its window: when the host destroys it, or when the host's process
@@ -103,9 +224,10 @@ void TForm1::AppMessage(MSG& message, bool& handled) {
     if (message.wParam == SC_CLOSE || message.wParam == SC_SCREENSAVE) handled = true;
 }
 
+// The start point is on the screen; the window's corner is the virtual screen's.
 void TForm1::FormMouseMove(ui::ShiftState, int32_t x, int32_t y) {
     if (!InSaverMode()) return;
-    if (x != StartPoint.x || y != StartPoint.y) Close();
+    if (Left() + x != StartPoint.x || Top() + y != StartPoint.y) Close();
 }
 
 void TForm1::FormMouseDown(ui::MouseButton, ui::ShiftState, int32_t, int32_t) {
@@ -131,15 +253,26 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 void TForm1::FormDestroy() { ShowCursor(TRUE); }
 
 void TForm1::Timer1Timer() {
-    if (!Scene->WorkBitmap) return;
-    Scene->Step();
-    Present();
+    // Wine announces no display change made outside it (xrandr), so each tick looks as well.
+    if (InSaverMode() && !settingUp_ && MonitorsChanged()) FollowDisplayChange();
+    for (saver::MonitorScene& monitor : Scenes) {
+        if (monitor.Scene->WorkBitmap) {
+            monitor.Presenter->StepAndPresent(PresentDc(), AreaInWindow(monitor));
+        }
+    }
 }
 
 void TForm1::Present() {
-    // Until the window exists, or once the preview has taken it away, there is nothing to draw on.
-    if (!HandleAllocated() || !windowDc_) return;
-    const auto* frame = dynamic_cast<const gfx::GdiCanvas*>(Scene->WorkBitmap.get());
-    if (!frame) return;
-    gfx::PresentCanvas(windowDc_, Width(), Height(), *frame);
+    for (saver::MonitorScene& monitor : Scenes) {
+        monitor.Presenter->PresentWhole(PresentDc(), AreaInWindow(monitor));
+    }
+}
+
+// Until the window exists, or once the preview has taken it away, there is nothing to draw on.
+HDC TForm1::PresentDc() const { return HandleAllocated() ? windowDc_ : nullptr; }
+
+gfx::Rect TForm1::AreaInWindow(const saver::MonitorScene& monitor) const {
+    if (!InSaverMode()) return {0, 0, Width(), Height()};
+    const RECT& area = monitor.Area;
+    return {area.left - Left(), area.top - Top(), area.right - Left(), area.bottom - Top()};
 }

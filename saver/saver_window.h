@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gfx/image.h"
+#include "saver/frame_presenter.h"
 #include "saver/preview_watch.h"
 #include "scene/flight_scene.h"
 #include "settings/saver_settings.h"
@@ -24,11 +26,25 @@ struct RunContext {
     HWND PreviewWnd = nullptr;  // the host window of a preview
 };
 
+// One monitor's share of the saver: where the monitor lies on the screen, the scene drawn there
+// at its size, and how its frames reach the window.
+struct MonitorScene {
+    MonitorScene() = default;
+    MonitorScene(const RECT& area, std::unique_ptr<scene::FlightScene> scene)
+        : Area(area),
+          Scene(std::move(scene)),
+          Presenter(std::make_unique<FramePresenter>(*Scene)) {}
+
+    RECT Area{};  // screen pixels
+    std::unique_ptr<scene::FlightScene> Scene;
+    std::unique_ptr<FramePresenter> Presenter;  // of *Scene
+};
+
 }  // namespace saver
 
-// The saver window: full screen in the saver mode, a child of the preview window in the preview
-// mode. It holds the seventeen settings as its own fields (read once, in the constructor), owns
-// the scene and draws a frame of it on every tick of Timer1.
+// The saver window: over the whole virtual screen in the saver mode, a child of the preview
+// window in the preview mode. It holds the seventeen settings as its own fields (read once, in
+// the constructor), owns the scenes and draws a frame of each on every tick of Timer1.
 class TForm1 : public ui::Form, public settings::SaverSettings {
 public:
     TForm1(ui::Application& application, const saver::RunContext& run);
@@ -45,8 +61,10 @@ public:
 
     // Where the pointer stood when the saver mode started, or when a password was last refused.
     POINT StartPoint{};
-    // Everything the frame step moves and draws, including BackBitmap and WorkBitmap.
-    std::unique_ptr<scene::FlightScene> Scene;
+    // Everything the frame step moves and draws, BackBitmap and WorkBitmap included: in the
+    // saver mode one scene per monitor at that monitor's size, in the preview one scene at the
+    // primary screen's size.
+    std::vector<saver::MonitorScene> Scenes;
 
     void FormCreate();
     void Timer1Timer();
@@ -57,8 +75,11 @@ public:
     void FormCloseQuery(bool& CanClose);
     void AppMessage(MSG& message, bool& handled);
     void StartMusic();
-    // Puts the last composed frame on the window: the second half of Timer1Timer.
+    // Puts the last frames whole on the window again, as they were shown.
     void Present();
+    // Makes the scenes anew over the monitors as they are now, from the settings fields; they
+    // are set up by FormCreate.
+    void MakeScenes();
 
 protected:
     void CreateParamsHook(ui::CreateParams& params) override;
@@ -68,13 +89,26 @@ private:
     // Builds the form from its description: properties, component settings, pictures, bindings.
     void LoadDescription();
     void SizeWindow();
+    void CoverVirtualScreen();
+    HDC PresentDc() const;
+    // Where a scene goes in the window: its monitor's place, or the whole preview.
+    gfx::Rect AreaInWindow(const saver::MonitorScene& monitor) const;
     void ReadSettings();
+    saver::MonitorScene MakeMonitorScene(const RECT& area) const;
+    bool MonitorsChanged();
+    void FollowDisplayChange();
+    void CopyCoveredGround(gfx::Canvas& ground, const RECT& area) const;
     bool InSaverMode() const { return run_.Mode == saver::WindowMode::FullScreen; }
     bool InPreviewMode() const { return run_.Mode == saver::WindowMode::Preview; }
 
     saver::RunContext run_;
     std::unique_ptr<saver::PreviewWatch> previewWatch_;
-    HDC windowDc_ = nullptr;  // the window's own DC (CS_OWNDC), released with the window
+    HDC windowDc_ = nullptr;           // the window's own DC (CS_OWNDC), released with the window
+    std::vector<RECT> followedAreas_;  // the monitors the scenes were last made for
+    std::vector<RECT> polledAreas_;    // the monitors as the last tick found them
+    bool settingUp_ = false;           // FormCreate is going through the scenes
+    // While the scenes follow a display change: the scenes that covered the screen until now.
+    const std::vector<saver::MonitorScene>* coveringScenes_ = nullptr;
 };
 
 // The saver window of this run; set before its constructor runs.

@@ -227,23 +227,40 @@ void FlightScene::MoveBigPlane() {
     if (BigPlane.Y < -h) BigPlane.Y = h;
 }
 
-// Row r of the ground lands on row (r + ScrollPos) mod H of the frame.
 void FlightScene::CopyBackground() {
+    const int32_t h = ScreenHeight();
+    CopyGroundAt({0, 0, ScreenWidth(), h}, ScrollPos, h);
+}
+
+// The ground's own height, so that a copy of many small rectangles does not ask the screen's
+// size for each.
+void FlightScene::CopyGround(const gfx::Rect& rect) {
+    if (BackBitmap) CopyGroundAt(rect, ScrollPos, BackBitmap->Height());
+}
+
+// Row r of the ground lands on row (r + s) mod H of the frame: the rows from s down come from
+// the ground's top (copied first), those above s from its bottom.
+void FlightScene::CopyGroundAt(const gfx::Rect& rect, int32_t s, int32_t h) {
     if (!BackBitmap || !WorkBitmap) return;
-    const int32_t w = ScreenWidth(), h = ScreenHeight();
-    WorkBitmap->SetCopyMode(gfx::kSrcCopy);
-    if (ScrollPos == 0) {
-        WorkBitmap->CopyRect({0, 0, w, h}, *BackBitmap, {0, 0, w, h});
-        return;
+    gfx::Canvas& work = *WorkBitmap;
+    work.SetCopyMode(gfx::kSrcCopy);
+    if (rect.Bottom > s) {
+        const int32_t top = std::max(rect.Top, s);
+        work.CopyRect({rect.Left, top, rect.Right, rect.Bottom}, *BackBitmap,
+                      {rect.Left, top - s, rect.Right, rect.Bottom - s});
     }
-    WorkBitmap->CopyRect({0, ScrollPos, w, h}, *BackBitmap, {0, 0, w, h - ScrollPos});
-    WorkBitmap->CopyRect({0, 0, w, ScrollPos}, *BackBitmap, {0, h - ScrollPos, w, h});
+    if (rect.Top < s) {
+        const int32_t bottom = std::min(rect.Bottom, s);
+        work.CopyRect({rect.Left, rect.Top, rect.Right, bottom}, *BackBitmap,
+                      {rect.Left, rect.Top - s + h, rect.Right, bottom - s + h});
+    }
 }
 
 // Speeds 0..20 on a screen taller than that follow the plain rule; any other speed, or a
 // screen that changed size, is wrapped into 0 .. H - 1 so the copy never leaves the ground.
 void FlightScene::AdvanceScroll() {
     const int64_t h = ScreenHeight();
+    heldScrollPos_ = ScrollPos;
     int64_t next = int64_t{ScrollPos} + settings_.BSpeed;
     if (next >= h) next -= h;
     if (next < 0 || next >= h) next = h > 0 ? (next % h + h) % h : 0;
@@ -253,17 +270,23 @@ void FlightScene::AdvanceScroll() {
 void FlightScene::DrawObjects() {
     if (!WorkBitmap) return;
     gfx::Canvas& work = *WorkBitmap;
-    for (int32_t k = 0; k < settings_.PNum; ++k) {
-        DrawCell(Cells[Planes[k].Cell], work, Planes[k].X, Planes[k].Y);
-    }
-    if (settings_.Kumo) {
-        for (int32_t l = 0; l < settings_.KNum; ++l) {
-            DrawCell(Cells[kCloudCellBase + Clouds[l].Cell], work, Clouds[l].X, Clouds[l].Y);
-        }
-    }
-    if (settings_.Bigplane) {
-        DrawCell(BigPlaneCells[BigPlane.Cell], work, BigPlane.X, BigPlane.Y);
-    }
+    ForEachSprite(
+        [&](const TSpriteCell& cell, int32_t x, int32_t y) { DrawCell(cell, work, x, y); });
+}
+
+void FlightScene::ComposeWithin(const gfx::Rect& rect) {
+    if (!WorkBitmap) return;
+    CopyGround(rect);
+    gfx::Canvas& work = *WorkBitmap;
+    ForEachSprite([&](const TSpriteCell& cell, int32_t x, int32_t y) {
+        DrawCellWithin(cell, work, x, y, rect);
+    });
+}
+
+void FlightScene::ComposeHeldFrame() {
+    const int32_t h = ScreenHeight();
+    CopyGroundAt({0, 0, ScreenWidth(), h}, heldScrollPos_, h);
+    DrawObjects();
 }
 
 }  // namespace scene

@@ -51,6 +51,21 @@ public:
     void AdvanceScroll();
     void DrawObjects();
 
+    // The ground copied onto a rectangle of WorkBitmap as CopyBackground lays it at ScrollPos,
+    // wrapped at the ground's height.
+    void CopyGround(const gfx::Rect& rect);
+    // The ground and then the objects, cut down to the rectangle: the pixels the copy and the
+    // draw of Step put there.
+    void ComposeWithin(const gfx::Rect& rect);
+    // WorkBitmap whole again as the last frame showed it, for a presenter that composed only
+    // parts of it: the ground as it lay for that frame, the objects where they are. Nothing moves.
+    void ComposeHeldFrame();
+
+    // The objects in the order DrawObjects draws them: visit(cell, x, y) for each, unbuilt
+    // cells included.
+    template <typename Visit>
+    void ForEachSprite(Visit visit) const;
+
     int32_t ScreenWidth() const { return platform_.ScreenWidth(); }
     int32_t ScreenHeight() const { return platform_.ScreenHeight(); }
     const settings::SaverSettings& Settings() const { return settings_; }
@@ -82,10 +97,25 @@ private:
     void MoveClouds();
     void MoveBigPlane();
     void TileBackground();
+    void CopyGroundAt(const gfx::Rect& rect, int32_t scrollPos, int32_t height);
 
     settings::SaverSettings settings_;
     ScenePlatform platform_;
     RandomGenerator random_;
+    int32_t heldScrollPos_ = 0;  // where the ground lay for the frame last composed
 };
+
+template <typename Visit>
+void FlightScene::ForEachSprite(Visit visit) const {
+    for (int32_t k = 0; k < settings_.PNum; ++k) {
+        visit(Cells[Planes[k].Cell], Planes[k].X, Planes[k].Y);
+    }
+    if (settings_.Kumo) {
+        for (int32_t l = 0; l < settings_.KNum; ++l) {
+            visit(Cells[kCloudCellBase + Clouds[l].Cell], Clouds[l].X, Clouds[l].Y);
+        }
+    }
+    if (settings_.Bigplane) visit(BigPlaneCells[BigPlane.Cell], BigPlane.X, BigPlane.Y);
+}
 
 }  // namespace scene

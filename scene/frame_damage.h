@@ -26,7 +26,8 @@ namespace scene {
 // Step() is Plan() and Compose() together.
 // Full() frames have no scroll and one rectangle, the whole screen. The first frame is full;
 // call RepaintAll() whenever the window's content cannot be trusted (an expose, a new size).
-// Nothing is allocated per frame.
+// Nothing is allocated per frame. A presenter that must put the whole frame again without a
+// step (an expose of a held frame) has the scene compose it: FlightScene::ComposeHeldFrame.
 class FrameDamage {
 public:
     static constexpr int32_t kMaxRects = 64;
@@ -47,6 +48,8 @@ public:
     int32_t Scroll() const { return scroll_; }
     bool Full() const { return full_; }
     std::span<const gfx::Rect> Rects() const { return {rects_.data(), size_t(rectCount_)}; }
+    // The scene the frames are planned for.
+    FlightScene& Scene() const { return scene_; }
 
 private:
     // Room for the scrolled-in strip and two rectangles (before, now) per sprite.
@@ -56,11 +59,6 @@ private:
     void RecordSprites(int32_t width, int32_t height);
     void AddCandidate(const gfx::Rect& rect);
     void MergeCandidates();
-    void ComposeRect(const gfx::Rect& rect);
-    void ComposeGround(const gfx::Rect& rect);
-
-    template <typename Visit>
-    void ForEachSprite(Visit visit) const;
 
     FlightScene& scene_;
     int32_t wholeFramePercent_;

@@ -26,4 +26,14 @@ void InitCell(TSpriteCell& cell, gfx::Canvas& canvas, int32_t imageX, int32_t im
 // SRCPAINT. A cell that was never built draws nothing and leaves the copy mode alone.
 void DrawCell(const TSpriteCell& cell, gfx::Canvas& dest, int32_t x, int32_t y);
 
+// Where a cell drawn at (x, y) can change pixels, cut down to `within`; false when nowhere (or
+// the cell was never built). Computed in 64 bits: a cell far off the screen does not wrap
+// round into it.
+bool CellArea(const TSpriteCell& cell, int32_t x, int32_t y, const gfx::Rect& within,
+              gfx::Rect& area);
+
+// DrawCell cut down to `clip`: the same pixels inside it, none outside.
+void DrawCellWithin(const TSpriteCell& cell, gfx::Canvas& dest, int32_t x, int32_t y,
+                    const gfx::Rect& clip);
+
 }  // namespace scene

@@ -5,10 +5,14 @@
 #include <utility>
 
 #include "base/exception.h"
+#include "base/quoted_text.h"
+#include "base/regular_file.h"
 #include "settings/value_name.h"
 
 namespace settings {
 namespace {
+
+namespace fs = std::filesystem;
 
 bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -22,74 +26,139 @@ bool FileCanHoldValueName(const std::string& name) {
            name.find('=') == std::string::npos;
 }
 
+bool EndsLine(const std::string& ending) { return ending == "\n" || ending == "\r\n"; }
+
+std::string SectionLine(const std::string& name) {
+    std::string line = "[";
+    line += name;
+    line += ']';
+    return line;
+}
+
 }  // namespace
 
-FileBackend::Entry* FileBackend::Section::Find(const std::string& name) {
-    const auto found = Index.find(FoldName(name));
-    return found == Index.end() ? nullptr : &Entries[found->second];
+FileBackend::FileBackend(fs::path path, Limits limits) : path_(std::move(path)), limits_(limits) {
+    const vz::RegularFile file = vz::ReadRegularFile(path_, limits_.FileBytes);
+    switch (file.Problem) {
+        case vz::RegularFile::Fault::None:
+            file_ = Parse(file.Bytes);
+            return;
+        case vz::RegularFile::Fault::Missing:
+            return;
+        case vz::RegularFile::Fault::TooLarge:
+            throw vz::Exception("the settings file " + vz::QuotedPath(path_.string()) +
+                                " is larger than " + std::to_string(limits_.FileBytes) + " bytes");
+        default:
+            throw vz::Exception("the settings file " + vz::QuotedPath(path_.string()) + " " +
+                                file.Reason);
+    }
 }
 
-void FileBackend::Section::Add(std::string name, std::string text) {
-    Index.emplace(FoldName(name), Entries.size());
-    Entries.push_back({std::move(name), std::move(text)});
-}
+FileBackend::Parsed FileBackend::Parse(const std::string& content) const {
+    Parsed parsed;
+    // A carriage return before a line feed, or ending the file, is part of the line's ending.
+    for (size_t at = 0; at < content.size();) {
+        const size_t feed = content.find('\n', at);
+        const size_t end = feed == std::string::npos ? content.size() : feed;
+        Line line{content.substr(at, end - at), feed == std::string::npos ? "" : "\n"};
+        if (!line.Text.empty() && line.Text.back() == '\r') {
+            line.Text.pop_back();
+            line.Ending = line.Ending.empty() ? "\r" : "\r\n";
+        }
+        parsed.Lines.push_back(std::move(line));
+        at = feed == std::string::npos ? content.size() : feed + 1;
+    }
 
-FileBackend::FileBackend(std::filesystem::path path) : path_(std::move(path)) { Load(); }
-
-void FileBackend::Load() {
-    std::error_code error;
-    if (!std::filesystem::exists(path_, error)) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) throw vz::Exception("cannot read the settings file " + path_.string());
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    Section* section = nullptr;
+    for (size_t number = 0; number < parsed.Lines.size(); ++number) {
+        const std::string& line = parsed.Lines[number].Text;
+        const auto where = [&] {
+            return vz::QuotedPath(path_.string()) + " line " + std::to_string(number + 1);
+        };
+        if (line.size() > limits_.LineBytes) {
+            throw vz::Exception("a line longer than " + std::to_string(limits_.LineBytes) +
+                                " bytes in " + where());
+        }
         if (line.empty() || line[0] == ';') continue;
-        const auto where = [&] { return path_.string() + " line " + std::to_string(number); };
         if (line[0] == '[') {
             if (line.size() < 3 || line.back() != ']') {
                 throw vz::Exception("bad section line in " + where());
             }
-            std::string name = line.substr(1, line.size() - 2);
-            if (FindSection(name) != nullptr) {
-                throw vz::Exception("section " + name + " repeated in " + where());
+            const std::string name = line.substr(1, line.size() - 2);
+            const auto [added, fresh] = parsed.Sections.try_emplace(FoldName(name));
+            if (!fresh) {
+                throw vz::Exception("section " + vz::QuotedText(name) + " repeated in " + where());
             }
-            AddSection(std::move(name));
+            section = &added->second;
+            section->LastLine = number;
             continue;
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) {
             throw vz::Exception("expected Name=text in " + where());
         }
-        if (sections_.empty()) throw vz::Exception("value before any [section] in " + where());
-        Section& section = sections_.back();
-        std::string name = line.substr(0, equals);
-        if (section.Find(name) != nullptr) {
-            throw vz::Exception("value " + name + " repeated in " + where());
+        if (section == nullptr) throw vz::Exception("value before any [section] in " + where());
+        const std::string name = line.substr(0, equals);
+        const auto [added, fresh] =
+            section->Entries.try_emplace(FoldName(name), Entry{line.substr(equals + 1), number});
+        if (!fresh) {
+            throw vz::Exception("value " + vz::QuotedText(name) + " repeated in " + where());
         }
-        section.Add(std::move(name), line.substr(equals + 1));
+        section->LastLine = number;
     }
+    return parsed;
 }
 
-bool FileBackend::Save() const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    for (const Section& section : sections_) {
-        out << '[' << section.Name << "]\n";
-        for (const Entry& entry : section.Entries) out << entry.Name << '=' << entry.Text << '\n';
+// The ending a new line after this one takes: the file's own, LF in a file that has none.
+std::string FileBackend::EndingAfter(size_t lineNumber) const {
+    if (lineNumber < file_.Lines.size() && EndsLine(file_.Lines[lineNumber].Ending)) {
+        return file_.Lines[lineNumber].Ending;
     }
-    out.flush();
-    return static_cast<bool>(out);
+    for (const Line& line : file_.Lines) {
+        if (EndsLine(line.Ending)) return line.Ending;
+    }
+    return "\n";
 }
 
-FileBackend::Section* FileBackend::FindSection(const std::string& name) {
-    const auto found = sectionIndex_.find(FoldName(name));
-    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
-}
-
-FileBackend::Section& FileBackend::AddSection(std::string name) {
-    sectionIndex_.emplace(FoldName(name), sections_.size());
-    sections_.push_back({std::move(name), {}, {}});
-    return sections_.back();
+// The file is written whole beside itself and then put in its place, so that a failed write
+// (a full disk) leaves the old file as it was. A link is followed, and stays a link.
+bool FileBackend::Save(const std::vector<Line>& lines) {
+    std::string content;
+    for (const Line& line : lines) content += line.Text + line.Ending;
+    std::error_code error;
+    fs::path target = path_;
+    if (fs::is_symlink(fs::symlink_status(path_, error))) {
+        target = fs::weakly_canonical(path_, error);
+    }
+    if (target.empty()) {
+        writeError_ = "the link " + vz::QuotedPath(path_.string()) + " cannot be followed";
+        return false;
+    }
+    fs::path temporary = target;
+    temporary += ".new";
+    fs::remove(temporary, error);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temporary, error);
+            writeError_ = vz::QuotedPath(temporary.string()) + " cannot be written";
+            return false;
+        }
+    }
+    const fs::file_status old = fs::status(target, error);
+    if (fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        writeError_ = vz::QuotedPath(target.string()) + " cannot be replaced";
+        return false;
+    }
+    file_ = Parse(content);
+    writeError_.clear();
+    return true;
 }
 
 // The file itself is the key: there is nothing to open or release.
@@ -98,11 +167,15 @@ bool FileBackend::OpenKey(const std::string&) { return true; }
 void FileBackend::CloseKey() {}
 
 StoredValue FileBackend::ReadValue(const std::string& section, const std::string& name) {
-    Section* found = FindSection(section);
-    if (found == nullptr) return StoredValue::WithoutData(StoredValue::Status::NoSection);
-    const Entry* entry = found->Find(name);
-    if (entry == nullptr) return StoredValue::WithoutData(StoredValue::Status::NoValue);
-    return StoredValue::Fetched(ValueType::Text, entry->Text);
+    const auto found = file_.Sections.find(FoldName(section));
+    if (found == file_.Sections.end()) {
+        return StoredValue::WithoutData(StoredValue::Status::NoSection);
+    }
+    const auto entry = found->second.Entries.find(FoldName(name));
+    if (entry == found->second.Entries.end()) {
+        return StoredValue::WithoutData(StoredValue::Status::NoValue);
+    }
+    return StoredValue::Fetched(ValueType::Text, entry->second.Text);
 }
 
 WriteStatus FileBackend::WriteText(const std::string& section, const std::string& name,
@@ -111,14 +184,43 @@ WriteStatus FileBackend::WriteText(const std::string& section, const std::string
     // or name the file cannot hold would make the whole file unreadable or read as another.
     if (!FileCanHoldSection(section)) return WriteStatus::SectionNotCreated;
     if (!FileCanHoldValueName(name) || HasLineBreak(text)) return WriteStatus::ValueNotSet;
-    Section* found = FindSection(section);
-    if (found == nullptr) found = &AddSection(section);
-    if (Entry* entry = found->Find(name)) {
-        entry->Text = text;
+    if (section.size() + 2 > limits_.LineBytes) return WriteStatus::SectionNotCreated;
+    if (name.size() + 1 + text.size() > limits_.LineBytes) return WriteStatus::ValueNotSet;
+
+    std::vector<Line> lines = file_.Lines;
+    // A line put after the last one gives that one an ending of its own first.
+    const auto insertAfter = [&](size_t number, std::vector<std::string> texts) {
+        const std::string ending = EndingAfter(number);
+        if (number < lines.size() && !EndsLine(lines[number].Ending)) {
+            lines[number].Ending += lines[number].Ending == "\r" ? "\n" : ending;
+        }
+        size_t at = number + 1;
+        for (std::string& line : texts) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at++),
+                         {std::move(line), ending});
+        }
+    };
+    const auto found = file_.Sections.find(FoldName(section));
+    if (found == file_.Sections.end()) {
+        const size_t last = lines.empty() ? 0 : lines.size() - 1;
+        if (lines.empty()) {
+            lines.push_back({SectionLine(section), "\n"});
+            lines.push_back({name + "=" + text, "\n"});
+        } else {
+            insertAfter(last, {SectionLine(section), name + "=" + text});
+        }
+    } else if (const auto entry = found->second.Entries.find(FoldName(name));
+               entry != found->second.Entries.end()) {
+        std::string& line = lines[entry->second.LineNumber].Text;
+        line = line.substr(0, line.find('=') + 1) + text;
     } else {
-        found->Add(name, text);
+        insertAfter(found->second.LastLine, {name + "=" + text});
     }
-    return Save() ? WriteStatus::Written : WriteStatus::ValueNotSet;
+
+    std::uintmax_t size = 0;
+    for (const Line& line : lines) size += line.Text.size() + line.Ending.size();
+    if (size > limits_.FileBytes) return WriteStatus::ValueNotSet;
+    return Save(lines) ? WriteStatus::Written : WriteStatus::ValueNotSet;
 }
 
 }  // namespace settings

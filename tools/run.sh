@@ -20,20 +20,13 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 args=("$@")
 [ "${#args[@]}" -gt 0 ] || args=(/s)
 
-xvfb_pid=""
-stop_xvfb() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
+source tools/xvfb.sh
 trap stop_xvfb EXIT
 
 headless=0
 if [ -z "${DISPLAY:-}" ]; then
   headless=1
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r number <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$number"
+  start_xvfb 1024x768
 fi
 
 prepare_prefix() {

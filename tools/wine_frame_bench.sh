@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the saver's whole frame under Wine on Xvfb screens of 1024x768, 1920x1080 and 3840x2160,
 # then measures the CPU share of a /s run with every object shown (the program, Xvfb and the
-# wineserver) at each size.
+# wineserver) at each size, and the CPU per frame (at the saver's ten frames a second) of the
+# program and the wineserver together, and of Xvfb, as ratios to the two-frame memcpy the frame
+# bench measured just before.
 #   tools/wine_frame_bench.sh [win32|win64] [--reps N] [--cpu-seconds S] [--sizes "WxH ..."]
 #                             [--build DIR]
 # Uses the build of that preset (build it first; or the build folder DIR) and a Wine prefix of
@@ -45,33 +47,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=(wine)
 [ "$arch" = win32 ] || wine=(setarch x86_64 -R /usr/lib/wine/wine64)
 
-xvfb_pid=""
+source tools/xvfb.sh
 server_pid=""
 scr_pid=""
 stop_all() {
   [ -z "$scr_pid" ] || kill "$scr_pid" 2>/dev/null || true
   [ -z "$server_pid" ] || wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   wait 2>/dev/null || true
-  scr_pid="" server_pid="" xvfb_pid=""
+  scr_pid="" server_pid=""
 }
 trap stop_all EXIT
 
 start_display() {
-  local fifo number
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 4 -screen 0 "${1}x24" -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r number <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$number"
+  start_xvfb "$1"
   wineserver -f -p 2>/dev/null &
   server_pid=$!
 }
-
-# utime + stime of a process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
@@ -89,7 +81,9 @@ for size in $sizes; do
   for s in "${settings[@]}"; do
     wine reg add "$key" /v "${s%%=*}" /t REG_SZ /d "${s#*=}" /f >/dev/null 2>&1
   done
-  echo "$arch $size frame: $("${wine[@]}" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r')"
+  frame=$("${wine[@]}" "$bench" --reps "$reps" 2>/dev/null | tr -d '\r' | tail -n 1)
+  echo "$arch $size frame: $frame"
+  memcpy2=$(sed -n 's/.*"memcpy2_ms":\([0-9.]*\).*/\1/p' <<<"$frame")
 
   if [ "$cpu_seconds" -gt 0 ]; then
     "${wine[@]}" "$scr" /s >/dev/null 2>&1 &
@@ -102,6 +96,14 @@ for size in $sizes; do
     share() { awk -v t=$(($2 - $1)) -v s="$cpu_seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / (s * hz) }'; }
     echo "$arch $size cpu over ${cpu_seconds}s: scr $(share "${before[0]}" "${after[0]}")%," \
          "Xvfb $(share "${before[1]}" "${after[1]}")%, wineserver $(share "${before[2]}" "${after[2]}")%"
+    if [ -n "$memcpy2" ]; then
+      # ms of CPU per frame at the timer's 100 ms, and that over the two-frame memcpy.
+      per_frame() { awk -v t="$1" -v s="$cpu_seconds" -v hz="$hz" -v m="$memcpy2" \
+        'BEGIN { ms = 1000 * t / hz / (10 * s); printf "%.2f ms = %.2f x", ms, ms / m }'; }
+      own=$(( after[0] - before[0] + after[2] - before[2] ))
+      echo "$arch $size cpu per frame (two-frame memcpy $memcpy2 ms): scr+wineserver" \
+           "$(per_frame "$own"), Xvfb $(per_frame $(( after[1] - before[1] )))"
+    fi
   fi
   stop_all
 done

@@ -1,5 +1,10 @@
 #include "x11/presenter.h"
 
+#include <algorithm>
+
+#include "desktop/fps_meter.h"
+#include "desktop/tiny_font.h"
+
 namespace x11 {
 
 Presenter::Presenter(Display* display, Window window, const VisualFormat& format,
@@ -12,7 +17,9 @@ Presenter::Presenter(Display* display, Window window, const VisualFormat& format
       frame_(display, format, sceneWidth, sceneHeight, tryShared),
       windowWidth_(windowWidth),
       windowHeight_(windowHeight),
-      tryShared_(tryShared) {}
+      tryShared_(tryShared) {
+    SetFill(0);
+}
 
 Presenter::~Presenter() {
     small_.reset();
@@ -22,6 +29,45 @@ Presenter::~Presenter() {
 std::unique_ptr<gfx::MemoryCanvas> Presenter::MakeFrameCanvas() {
     return std::make_unique<gfx::MemoryCanvas>(frame_.Width(), frame_.Height(), frame_.Pixels(),
                                                format_.Order);
+}
+
+void Presenter::SetFill(gfx::Color fill) {
+    const gfx::Color stored = format_.Order == gfx::PixelOrder::Rgb ? gfx::SwapRedBlue(fill) : fill;
+    fillPixel_ = stored | (format_.Depth == 32 ? 0xFF000000u : 0u);
+    XSetForeground(display_, gc_, fillPixel_);
+    wantsWhole_ = true;
+}
+
+namespace {
+
+constexpr int32_t kOverlayPadding = 2;
+constexpr int32_t kOverlayWidth =
+    static_cast<int32_t>(desktop::FpsMeter::kLongestText) * desktop::kGlyphAdvance - 1 +
+    2 * kOverlayPadding;
+constexpr int32_t kOverlayHeight = desktop::kGlyphHeight + 2 * kOverlayPadding;
+
+}  // namespace
+
+void Presenter::ShowOverlay(std::string_view text) {
+    overlayLength_ = std::min(text.size(), desktop::FpsMeter::kLongestText);
+    std::copy_n(text.begin(), overlayLength_, overlayText_.begin());
+    if (!overlay_) {
+        overlay_ = std::make_unique<SharedImage>(display_, format_, kOverlayWidth, kOverlayHeight,
+                                                 tryShared_);
+    }
+}
+
+// The box over the lower left of the frame as shown, cut to the frame: black, the text white.
+void Presenter::PutOverlay() {
+    if (!overlay_) return;
+    const uint32_t opaque = format_.Depth == 32 ? 0xFF000000u : 0u;
+    std::ranges::fill(overlay_->Pixels(), opaque);
+    desktop::DrawText(overlay_->Pixels(), kOverlayWidth, kOverlayPadding, kOverlayPadding,
+                      {overlayText_.data(), overlayLength_}, opaque | 0x00FFFFFFu);
+    const int32_t width = std::min(kOverlayWidth, shown_.Right - shown_.Left);
+    const int32_t height = std::min(kOverlayHeight, shown_.Bottom - shown_.Top);
+    overlay_->Put(window_, gc_, 0, kOverlayHeight - height, shown_.Left, shown_.Bottom - height,
+                  width, height);
 }
 
 void Presenter::Resize(int32_t windowWidth, int32_t windowHeight) {
@@ -34,29 +80,69 @@ void Presenter::Resize(int32_t windowWidth, int32_t windowHeight) {
 }
 
 bool Presenter::WantsWholeFrame() const {
-    return wantsWhole_ || windowWidth_ != frame_.Width() || windowHeight_ != frame_.Height();
+    return wantsWhole_ || windowWidth_ < frame_.Width() || windowHeight_ < frame_.Height();
 }
 
-// Makes the shrunk image for a window of another size; false when the window has none.
+gfx::Rect Presenter::Placement(int32_t frameWidth, int32_t frameHeight, int32_t windowWidth,
+                               int32_t windowHeight) {
+    if (windowWidth >= frameWidth && windowHeight >= frameHeight) {
+        return {0, 0, frameWidth, frameHeight};
+    }
+    const int64_t fw = frameWidth, fh = frameHeight, ww = windowWidth, wh = windowHeight;
+    int64_t width = ww, height = wh;
+    if (ww * fh <= wh * fw) {
+        height = std::clamp<int64_t>((ww * fh + fw / 2) / fw, 1, wh);
+    } else {
+        width = std::clamp<int64_t>((wh * fw + fh / 2) / fh, 1, ww);
+    }
+    const auto left = static_cast<int32_t>((ww - width) / 2);
+    const auto top = static_cast<int32_t>((wh - height) / 2);
+    return {left, top, left + static_cast<int32_t>(width), top + static_cast<int32_t>(height)};
+}
+
+// Makes the shrunk image for a smaller window; false when the window has no area.
 bool Presenter::FitWindow() {
     if (windowWidth_ <= 0 || windowHeight_ <= 0) return false;
-    if (windowWidth_ == frame_.Width() && windowHeight_ == frame_.Height()) return true;
-    if (!shrink_) {
-        small_ = std::make_unique<SharedImage>(display_, format_, windowWidth_, windowHeight_,
-                                               tryShared_);
-        shrink_.emplace(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
+    shown_ = Placement(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
+    if (Shrinking() && !shrink_) {
+        const int32_t width = shown_.Right - shown_.Left, height = shown_.Bottom - shown_.Top;
+        small_ = std::make_unique<SharedImage>(display_, format_, width, height, tryShared_);
+        shrink_.emplace(frame_.Width(), frame_.Height(), width, height);
     }
     return true;
 }
 
+// The window outside the frame: the bars beside a shrunk frame, or the right and the bottom of a
+// window larger than it. The server clips what lies beyond the window.
+void Presenter::FillAround() {
+    const int32_t right = windowWidth_ - shown_.Right, bottom = windowHeight_ - shown_.Bottom;
+    const int32_t height = shown_.Bottom - shown_.Top;
+    XRectangle bars[4];
+    int count = 0;
+    const auto add = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        if (w > 0 && h > 0) {
+            bars[count++] = {static_cast<short>(x), static_cast<short>(y),
+                             static_cast<unsigned short>(std::min(w, 0xFFFF)),
+                             static_cast<unsigned short>(std::min(h, 0xFFFF))};
+        }
+    };
+    add(0, 0, windowWidth_, shown_.Top);
+    add(0, shown_.Top, shown_.Left, height);
+    add(shown_.Right, shown_.Top, right, height);
+    add(0, shown_.Bottom, windowWidth_, bottom);
+    if (count > 0) XFillRectangles(display_, window_, gc_, bars, count);
+}
+
 void Presenter::Present() {
     if (!FitWindow()) return;
+    FillAround();
     if (shrink_) {
         shrink_->Apply(frame_.Pixels(), small_->Pixels());
-        Put(*small_, {0, 0, small_->Width(), small_->Height()});
+        Put(*small_, {0, 0, small_->Width(), small_->Height()}, shown_.Left, shown_.Top);
     } else {
-        Put(frame_, {0, 0, frame_.Width(), frame_.Height()});
+        Put(frame_, {0, 0, frame_.Width(), frame_.Height()}, shown_.Left, shown_.Top);
     }
+    PutOverlay();
     wantsWhole_ = false;
     XSync(display_, False);
 }
@@ -86,13 +172,14 @@ void Presenter::Present(const scene::FrameDamage& damage) {
     }
     if (!scrolled_) Scroll(damage);
     scrolled_ = false;
-    for (const gfx::Rect& rect : damage.Rects()) Put(frame_, rect);
+    for (const gfx::Rect& rect : damage.Rects()) Put(frame_, rect, rect.Left, rect.Top);
+    PutOverlay();
     XSync(display_, False);
 }
 
 // A depth-32 visual reads the top byte as opacity; the scene leaves it 0, which a compositing
-// manager would show as nothing.
-void Presenter::Put(SharedImage& image, const gfx::Rect& rect) {
+// manager would show as nothing. The rectangle is the image's, put at (destX, destY).
+void Presenter::Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, int32_t destY) {
     const int32_t width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
     if (width <= 0 || height <= 0) return;
     if (format_.Depth == 32) {
@@ -102,7 +189,7 @@ void Presenter::Put(SharedImage& image, const gfx::Rect& rect) {
             for (int32_t x = rect.Left; x < rect.Right; ++x) row[x] |= 0xFF000000u;
         }
     }
-    image.Put(window_, gc_, rect.Left, rect.Top, rect.Left, rect.Top, width, height);
+    image.Put(window_, gc_, rect.Left, rect.Top, destX, destY, width, height);
 }
 
 }  // namespace x11

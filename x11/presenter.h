@@ -2,9 +2,11 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "gfx/memory_canvas.h"
 #include "scene/frame_damage.h"
@@ -15,13 +17,16 @@
 namespace x11 {
 
 // Puts the scene's frames on a window. The frame (the scene's WorkBitmap) lives in a shared
-// image of the scene's size, in the display's pixel order, so a window of that size gets it
-// without a copy; a window of another size gets it area-averaged into a second shared image of
-// the window's size. The window's size is followed: Resize takes effect at the next Present.
+// image of the scene's size, in the display's pixel order, so a window at least that size gets
+// it without a copy, at the window's corner with the fill colour to its right and below; a
+// window smaller along either side gets it area-averaged, keeping its shape, into a second
+// shared image that fits the window, centred between bars of the fill colour. No image is ever
+// larger than the frame. The window's size is followed: Resize takes effect at the next Present.
 //
-// A window of the scene's size is kept incrementally: the X server scrolls what it shows and
-// only the damaged rectangles are sent. The whole frame goes after an expose, a new size, on the
-// first frame, and always when shrinking; WantsWholeFrame says so before the frame is composed.
+// A window the frame is not shrunk for is kept incrementally: the X server scrolls what it
+// shows and only the damaged rectangles are sent. The whole frame goes after an expose, a new
+// size, on the first frame, and always when shrinking; WantsWholeFrame says so before the frame
+// is composed.
 // StepAndPresent is the program's frame; damage.Step() and Present alone do the same without
 // the server's scroll overlapping the composition.
 class Presenter {
@@ -37,6 +42,13 @@ public:
     // outlive the presenter.
     std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas();
 
+    // The colour (0x00BBGGRR) of the window around the frame.
+    void SetFill(gfx::Color fill);
+    // A short text (at most desktop::FpsMeter::kLongestText characters) drawn small in a box at
+    // the lower left of the frame as the window shows it, over the scene, from the next Present
+    // on; the frame itself is left as the scene drew it. The box goes with every frame, so the
+    // incremental presentation keeps it whole.
+    void ShowOverlay(std::string_view text);
     void Resize(int32_t windowWidth, int32_t windowHeight);
     // What the window shows cannot be trusted any more (an expose).
     void Invalidate() { wantsWhole_ = true; }
@@ -56,9 +68,17 @@ public:
 
     bool Shared() const { return frame_.Shared(); }
 
+    // Where the frame shows in a window of that size: the whole frame at the corner when it
+    // fits, else shrunk to the largest rectangle of its shape inside the window, centred.
+    static gfx::Rect Placement(int32_t frameWidth, int32_t frameHeight, int32_t windowWidth,
+                               int32_t windowHeight);
+
 private:
     bool FitWindow();
-    void Put(SharedImage& image, const gfx::Rect& rect);
+    bool Shrinking() const { return shown_.Right - shown_.Left != frame_.Width(); }
+    void FillAround();
+    void PutOverlay();
+    void Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, int32_t destY);
 
     Display* display_;
     Window window_;
@@ -66,8 +86,13 @@ private:
     GC gc_;
     SharedImage frame_;
     int32_t windowWidth_, windowHeight_;
-    std::unique_ptr<SharedImage> small_;  // the window's size, when it is not the frame's
+    unsigned long fillPixel_ = 0;
+    gfx::Rect shown_{};                   // where the frame shows in the window
+    std::unique_ptr<SharedImage> small_;  // the frame shrunk, when the window is smaller
     std::optional<AreaAverage> shrink_;
+    std::unique_ptr<SharedImage> overlay_;  // the box, made when there is first a text
+    std::array<char, 24> overlayText_{};    // desktop::FpsMeter::kLongestText
+    size_t overlayLength_ = 0;
     bool tryShared_;
     bool wantsWhole_ = true;
     bool scrolled_ = false;  // this frame's scroll has been sent

@@ -2,15 +2,10 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+
 namespace x11 {
 namespace {
-
-struct Box {
-    int32_t X, Y, Width, Height;
-    bool Holds(int32_t x, int32_t y) const {
-        return x >= X && y >= Y && x < X + Width && y < Y + Height;
-    }
-};
 
 // The monitor, and where the window's corner is on the root.
 Box MonitorOf(Display* display, Window window, int32_t width, int32_t height, int& x, int& y) {
@@ -35,15 +30,28 @@ Box MonitorOf(Display* display, Window window, int32_t width, int32_t height, in
 
 }  // namespace
 
-bool FillsMonitor(int32_t width, int32_t height, int32_t monitorWidth, int32_t monitorHeight) {
-    return width >= monitorWidth && height >= monitorHeight;
+SceneSize FitScene(const Box& window, bool own, const Box& monitor, int32_t screenWidth,
+                   int32_t screenHeight) {
+    const bool fills = window.Width >= monitor.Width && window.Height >= monitor.Height;
+    const Box& size = own || fills ? window : monitor;
+    return {std::min(size.Width, screenWidth), std::min(size.Height, screenHeight), size.X, size.Y};
+}
+
+int32_t PlaceAlong(int32_t offset, bool fromFarEdge, int32_t size, int32_t screenSize) {
+    if (!fromFarEdge) return offset;
+    const int64_t place = int64_t{screenSize} - size - offset;
+    return static_cast<int32_t>(std::clamp<int64_t>(place, -32768, 32767));
 }
 
 SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height) {
     int x = 0, y = 0;
     const Box monitor = MonitorOf(display, window, width, height, x, y);
-    if (FillsMonitor(width, height, monitor.Width, monitor.Height)) return {width, height, x, y};
-    return {monitor.Width, monitor.Height, monitor.X, monitor.Y};
+    const int screen = DefaultScreen(display);
+    // The own window is not made yet: the desktop under it is read from its monitor's corner.
+    const Box place =
+        window == None ? Box{monitor.X, monitor.Y, width, height} : Box{x, y, width, height};
+    return FitScene(place, window == None, monitor, DisplayWidth(display, screen),
+                    DisplayHeight(display, screen));
 }
 
 }  // namespace x11

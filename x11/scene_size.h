@@ -12,13 +12,28 @@ struct SceneSize {
     int32_t OriginX = 0, OriginY = 0;
 };
 
-// A window at least the size of the monitor holding it (the daemon's full-screen window, the
-// root) gets the scene at its own size; a smaller one (a preview) the monitor's, shrunk into it.
-// The monitor is the one holding the window's middle, for a window not yet made (None) the
-// primary one; without monitor information, the screen.
+// A place on the root: a monitor, or a window's corner and size.
+struct Box {
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    bool Holds(int32_t x, int32_t y) const {
+        return x >= X && y >= Y && x < X + Width && y < Y + Height;
+    }
+};
+
+// The program's own window (not yet made: None) gets the scene at its own size, and so does a
+// window at least the size of the monitor holding it (the daemon's full-screen window, the root);
+// a smaller one (a preview) the monitor's, shrunk into it. The monitor is the one holding the
+// window's middle, for the own window the primary one; without monitor information, the screen.
+// The scene is never larger than the screen, whatever the window's size.
 SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height);
 
-// The rule alone, for a window of width x height on a monitor of monitorWidth x monitorHeight.
-bool FillsMonitor(int32_t width, int32_t height, int32_t monitorWidth, int32_t monitorHeight);
+// The rule alone, for a window (its corner on the root and its size; own: the program's own)
+// on a monitor of a screen of screenWidth x screenHeight.
+SceneSize FitScene(const Box& window, bool own, const Box& monitor, int32_t screenWidth,
+                   int32_t screenHeight);
+
+// Where a window of `size` goes along one side of a screen of screenSize: `offset` from the
+// near edge, or from the far edge to the window's far side (X's geometry with a minus sign).
+int32_t PlaceAlong(int32_t offset, bool fromFarEdge, int32_t size, int32_t screenSize);
 
 }  // namespace x11

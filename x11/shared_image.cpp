@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/exception.h"
+#include "desktop/ending_signals.h"
 #include "x11/x_errors.h"
 
 namespace x11 {
@@ -18,6 +19,8 @@ SharedImage::SharedImage(Display* display, const VisualFormat& format, int32_t w
 }
 
 bool SharedImage::AttachShared(const VisualFormat& format) {
+    // A segment not yet marked for removal would outlive the program.
+    const desktop::EndingHeldBack held;
     image_ = XShmCreateImage(display_, format.XVisual, format.Depth, ZPixmap, nullptr, &segment_,
                              width_, height_);
     if (image_ == nullptr) return false;

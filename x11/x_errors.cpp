@@ -1,7 +1,6 @@
 #include "x11/x_errors.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "desktop/ending_signals.h"
 
 namespace x11 {
 namespace {
@@ -13,11 +12,10 @@ int RecordError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-// Xlib ends the process after this returns; say why first, with the exit code of a clean end.
-int ConnectionLost(Display*) {
-    std::fputs("vedadazeraz: the connection to the display was lost\n", stderr);
-    std::_Exit(0);
-}
+// Xlib ends the process after this returns, so it ends here: of the ending signal when one has
+// come (the display often goes with it, which is no fault to tell), else with a line and the exit
+// code of a clean end.
+int ConnectionLost(Display*) { desktop::EndAtOnce(0, "the connection to the display was lost"); }
 
 }  // namespace
 

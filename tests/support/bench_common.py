@@ -1,7 +1,8 @@
 """What the Wine test bench and the X11 test bench share: telling CI, waiting for a condition
-without fixed sleeps, and starting a private Xvfb."""
+without fixed sleeps, starting a private Xvfb, and a private Xorg of several monitors."""
 
 import os
+import select
 import subprocess
 import time
 
@@ -26,16 +27,118 @@ def wait_until(predicate, timeout=20, what="condition", interval=0.05):
         time.sleep(interval)
 
 
-def start_xvfb(width, height, log):
-    """A private Xvfb of width x height (24 bits), its display number chosen by Xvfb itself;
-    output to `log` (a file or subprocess.DEVNULL) -> (Popen, ":N"), or (Popen, None) when it
-    reported no display."""
+def start_xvfb(width, height, log, extra=()):
+    """A private Xvfb of width x height (24 bits), its display number chosen by Xvfb itself,
+    with the `extra` arguments after the usual ones; output to `log` (a file or
+    subprocess.DEVNULL) -> (Popen, ":N"), or (Popen, None) when it reported no display."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-         "-nolisten", "tcp"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=log,
-        stderr=log, start_new_session=True)
+         "-nolisten", "tcp"] + list(extra), pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+        stdout=log, stderr=log, start_new_session=True)
     os.close(write_fd)
     with os.fdopen(read_fd, "rb") as pipe:
         number = pipe.readline().strip()
     return proc, (":" + number.decode()) if number else None
+
+
+# One screen on the dummy video driver, which needs no GPU: its outputs DUMMY0, DUMMY1, ... are
+# switched on, sized and placed with xrandr (xrandr_layout). Wide sync ranges let every mode of
+# the driver's list through; the video memory holds a screen of up to 4096 x 2048.
+XORG_DUMMY_CONFIG = """\
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Monitor"
+  Identifier "Monitor0"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-1000.0
+EndSection
+Section "Device"
+  Identifier "Card0"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Screen"
+  Identifier "Screen0"
+  Device "Card0"
+  Monitor "Monitor0"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768"
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+"""
+
+
+def start_xorg_dummy(directory, timeout=60):
+    """A private Xorg on the dummy video driver (root only), its config, log and an empty
+    config folder in `directory`, its display number chosen by Xorg itself and reported once it
+    accepts connections -> (Popen, ":N"). Raises RuntimeError when it reports none within
+    `timeout` seconds; the server is stopped first."""
+    config = os.path.join(directory, "xorg.conf")
+    config_dir = os.path.join(directory, "xorg.conf.d")
+    os.makedirs(config_dir, exist_ok=True)
+    with open(config, "w") as f:
+        f.write(XORG_DUMMY_CONFIG)
+    log = os.path.join(directory, "xorg.log")
+    read_fd, write_fd = os.pipe()
+    with open(os.path.join(directory, "xorg.out"), "w") as out:
+        proc = subprocess.Popen(
+            ["Xorg", "-displayfd", str(write_fd), "-config", config, "-configdir", config_dir,
+             "-logfile", log, "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
+            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+            start_new_session=True)
+    os.close(write_fd)
+    with os.fdopen(read_fd, "rb", buffering=0) as pipe:
+        number = b""
+        deadline = time.monotonic() + timeout
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([pipe], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = pipe.read(16) if ready else b""
+            if ready and not chunk:
+                break  # the server went without a word
+            number += chunk
+    if not number.strip():
+        proc.kill()
+        proc.wait()
+        raise RuntimeError("Xorg reported no display within %s s (see %s)" % (timeout, log))
+    return proc, ":" + number.strip().decode()
+
+
+def xrandr_layout(display, monitors, primary=0):
+    """Switch the dummy outputs to `monitors`, a list of (width, height, x, y) in X pixels, the
+    one at index `primary` primary; every other output goes off. Modes come from the driver's
+    own list (1024x768, 800x600, ...)."""
+    env = dict(os.environ, DISPLAY=display)
+    query = subprocess.run(["xrandr"], env=env, capture_output=True, text=True, check=True,
+                           timeout=30).stdout
+    outputs = [line.split()[0] for line in query.splitlines() if line.startswith("DUMMY")]
+    command = ["xrandr"]
+    for index, output in enumerate(outputs):
+        if index >= len(monitors):
+            command += ["--output", output, "--off"]
+            continue
+        width, height, x, y = monitors[index]
+        mode = "%dx%d" % (width, height)
+        # An output that was never on knows no mode yet; adding one it knows fails harmlessly.
+        subprocess.run(["xrandr", "--addmode", output, mode], env=env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command += ["--output", output, "--mode", mode, "--pos", "%dx%d" % (x, y)]
+        if index == primary:
+            command.append("--primary")
+    subprocess.run(command, env=env, check=True, timeout=30, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE)
+
+
+def proc_stat(pid):
+    """The fields of /proc/PID/stat after the command's name (state first, so field 3 of the
+    manual page is [0]), or None when the process is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None

@@ -11,12 +11,15 @@ import os
 import subprocess
 
 from bench_wine import SCR_NAME, program, run, start, state, wait_until, windows_path
+from bench_common import xrandr_layout  # reachable once bench_wine has put it on the path
 
 __all__ = [
     "window_probe", "windows", "find_window", "window_info", "children", "is_window", "press",
     "press_button", "post", "post_thread", "message_boxes", "wait_message_box",
     "dismiss_message_box", "file_resources", "foreground_window", "cursor_pos",
-    "set_cursor_pos", "pointer_visible", "xdotool", "PreviewHost", "start_preview_host",
+    "set_cursor_pos", "pointer_visible", "xdotool", "set_desktop_noise", "monitors",
+    "set_monitor_layout",
+    "PreviewHost", "start_preview_host",
 ]
 
 
@@ -171,6 +174,49 @@ def xdotool(*args):
     env = dict(os.environ, DISPLAY=state()["display"])
     subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def set_desktop_noise(width, height):
+    """Covers the bench's root window (width x height) with black and white noise, no two
+    places of it alike: a picture of the desktop shows where on the screen it was taken."""
+    noise = os.path.join(state()["dir"], "noise.xbm")
+    subprocess.run(["convert", "-size", "%dx%d" % (width, height), "xc:gray", "-seed", "17",
+                    "+noise", "Random", "-colorspace", "gray", "-threshold", "50%", noise],
+                   check=True, timeout=60)
+    env = dict(os.environ, DISPLAY=state()["display"])
+    subprocess.run(["xsetroot", "-bitmap", noise], env=env, check=True, timeout=30)
+
+
+def monitors():
+    """The monitors as the programs see them -> (virtual screen [l, t, r, b], monitor rects
+    [[l, t, r, b], ...] in EnumDisplayMonitors order, index of the primary one)."""
+    lines = window_probe("monitors")
+    rects = [line["rect"] for line in lines[1:]]
+    primary = next(i for i, line in enumerate(lines[1:]) if line["primary"])
+    return lines[0]["virtual"], rects, primary
+
+
+def set_monitor_layout(layout, primary=0, timeout=60):
+    """Puts the bench's Xorg outputs into `layout`, a list of (width, height, x, y) in X pixels
+    with `primary` the primary one, and waits until the programs see it. Windows puts the
+    primary monitor's corner at (0, 0) -> the monitors' rectangles on Windows, in the order of
+    `layout`, and the virtual screen.
+
+    Wine keeps the pointer's place in the old layout's coordinates until it learns of a move,
+    and a saver started then takes its first message for one: put the pointer in place with
+    set_cursor_pos before starting one."""
+    xrandr_layout(state()["display"], layout, primary)
+    px, py = layout[primary][2], layout[primary][3]
+    expected = [[x - px, y - py, x - px + w, y - py + h] for w, h, x, y in layout]
+    virtual = [min(r[0] for r in expected), min(r[1] for r in expected),
+               max(r[2] for r in expected), max(r[3] for r in expected)]
+
+    def seen():
+        screen, rects, first = monitors()
+        return (screen == virtual and sorted(rects) == sorted(expected)
+                and rects[first] == expected[primary])
+    wait_until(seen, timeout=timeout, what="Wine to see the monitors %r" % expected)
+    return expected, virtual
 
 
 # ----------------------------------------------------------------------------- preview host

@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
-from bench_common import in_ci, start_xvfb, wait_until  # noqa: E402
+from bench_common import in_ci, proc_stat, start_xvfb, wait_until  # noqa: E402,F401
 
 __all__ = [
     "SKIP_CODE", "EXIT_REFUSED", "HERE", "SCR_NAME", "SCREEN",
@@ -241,7 +241,7 @@ class Process:
             for raw in iter(stream.readline, b""):
                 sink.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
         except (OSError, ValueError):
-            pass  # kill() closed the stream
+            pass  # the stream went away with the process
 
     def _pump_err(self):
         try:
@@ -292,11 +292,13 @@ class Process:
         if self.running():
             _kill_group(self._proc)
             self._proc.wait(timeout=30)
-        for stream in (self._proc.stdin, self._proc.stdout, self._proc.stderr):
-            try:
-                stream.close()
-            except OSError:
-                pass
+        try:
+            self._proc.stdin.close()
+        except OSError:
+            pass
+        # The output pipes stay with the threads reading them: a Wine process the program
+        # started (a conhost) may hold them open, and closing a stream a thread is reading
+        # waits for that read for ever. The threads end when the pipes close.
 
 
 _started = []

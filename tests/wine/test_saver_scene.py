@@ -1,6 +1,9 @@
 """The scene as a full-screen run shows it on the Xvfb screen: the fill colour, the ground
 scrolling down, and each kind of flying object."""
 
+import json
+import os
+import subprocess
 import unittest
 
 import winebench as wb
@@ -62,6 +65,45 @@ class SceneOnScreenTest(wb.WineTestCase):
                 wb.wait_until(lambda: share_not_fill(wb.screenshot()) > 0.002,
                               what="%s on the screen" % name)
                 wb.stop_started()
+
+
+def screen_rgb():
+    """The whole screen as r, g, b bytes, rows top down."""
+    return subprocess.run(["convert", wb.screenshot(), "-depth", "8", "rgb:-"], check=True,
+                          capture_output=True, timeout=60).stdout
+
+
+class FramesOnScreenTest(wb.WineTestCase):
+
+    def test_frames_are_the_memory_canvas_frames_before_and_after_a_repaint(self):
+        # The first frame goes whole, the later ones as a scroll and their damaged places; a
+        # repaint (WM_PAINT, the window erased) has the next one go whole again.
+        expected = ((1, True), (2, False), (7, False), (8, True), (9, False))
+        folder = wb.bench_dir()
+        process = wb.start([wb.program("saver_frame_pixels"), wb.windows_path(folder),
+                            "1", "2", "7", "paint", "8", "9"])
+        for number, whole in expected:
+            shown = json.loads(process.read_line(timeout=60))
+            self.assertEqual((shown.get("frame"), shown.get("whole")), (number, whole), shown)
+            self.assertEqual((shown["width"], shown["height"]), tuple(wb.SCREEN))
+            with open(os.path.join(folder, "frame-%d.rgb" % number), "rb") as frame:
+                reference = frame.read()
+            last = []
+
+            def same_as_reference():
+                last[:] = [screen_rgb()]
+                return last[0] == reference
+
+            try:
+                wb.wait_until(same_as_reference, timeout=30, what="frame %d" % number)
+            except AssertionError:
+                seen = last[0]
+                differing = sum(1 for i in range(0, len(reference), 3)
+                                if seen[i:i + 3] != reference[i:i + 3])
+                self.fail("frame %d: %d pixels differ from the memory canvas's"
+                          % (number, differing))
+            process.write_line("next")
+        self.assertEqual(process.wait(30), 0)
 
 
 if __name__ == "__main__":

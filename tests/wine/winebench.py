@@ -1,5 +1,5 @@
 """The Wine test bench: runs the real programs of the Windows build under Wine on a private Xvfb
-display.
+display, or on a private Xorg of several monitors.
 
 CTest runs `winebench.py setup` once before the Wine tests (fresh WINEPREFIX, font replacements,
 Managed=N, own Xvfb, persistent wineserver), `winebench.py test test_x.py` for each test file, and
@@ -16,8 +16,11 @@ and uses `WineTestCase` plus the functions of the bench, all reachable from here
 Everything a test starts is stopped in tearDown.
 
 Environment given by CTest: VZ_BENCH_STATE (state file of the run), VZ_BENCH_ARCH (win32 or
-win64), VZ_WINDOWS_DIR (that Windows build), VZ_SOURCE_DIR. Outside CI (CI unset) a machine
-without Wine or Xvfb skips the Wine tests; in CI it fails them.
+win64), VZ_BENCH_SERVER (xvfb: one 1024 x 768 monitor; xorg: the dummy video driver, whose
+monitors a test lays out with set_monitor_layout, two of them side by side at the start),
+VZ_WINDOWS_DIR (that Windows build), VZ_SOURCE_DIR, VZ_RENDER_FRAMES (the native frame
+renderer). Outside CI (CI unset) a machine without Wine or the X server skips the Wine tests;
+in CI it fails them.
 
 Setup leaves one hidden preview_host.exe running for the whole run (it keeps Wine's desktop
 process alive); look for visible windows or use the handle a host prints rather than searching
@@ -39,13 +42,17 @@ from bench_store import *  # noqa: F401,F403
 from bench_windows import *  # noqa: F401,F403
 from bench_wine import *  # noqa: F401,F403
 from bench_store import reg_add
-from bench_wine import HERE, SCREEN, SKIP_CODE, in_ci, start_xvfb, state, state_path
+from bench_common import start_xorg_dummy, xrandr_layout
+from bench_windows import set_monitor_layout
+from bench_wine import HERE, SCREEN, SKIP_CODE, in_ci, proc_stat, start_xvfb, state, state_path
 from bench_wine import stop_started
 from bench_wine import wine_command, wine_env, windows_build_dir
 
 FONT_REPLACEMENTS = {"ＭＳ Ｐゴシック": "IPAPGothic", "MS UI Gothic": "IPAPGothic"}
 FONTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
 X11_KEY = r"HKCU\Software\Wine\X11 Driver"
+# The Xorg bench's monitors until a test lays them out: two of different sizes side by side.
+XORG_START_LAYOUT = [(1024, 768, 0, 0), (800, 600, 1024, 0)]
 
 
 # ----------------------------------------------------------------------------- test case
@@ -64,9 +71,18 @@ class WineTestCase(unittest.TestCase):
 
 # ----------------------------------------------------------------------------- setup / cleanup
 
+def _server():
+    """The X server this run gives Wine (VZ_BENCH_SERVER): "xvfb" unless CTest says "xorg"."""
+    name = os.environ.get("VZ_BENCH_SERVER", "xvfb")
+    if name not in ("xvfb", "xorg"):
+        raise AssertionError("VZ_BENCH_SERVER=%r is neither xvfb nor xorg" % name)
+    return name
+
+
 def _missing_tools():
     loader = arch().loader  # a command, perhaps with a wrapper and its flags in front
-    tools = ["wine", loader[0], loader[-1], "wineserver", "wineboot", "Xvfb", "import"]
+    tools = ["wine", loader[0], loader[-1], "wineserver", "wineboot", "import"]
+    tools += ["Xorg", "xrandr"] if _server() == "xorg" else ["Xvfb"]
     return [t for t in tools if shutil.which(t) is None]
 
 
@@ -76,8 +92,14 @@ def _write_state(st):
         json.dump(st, f, indent=1)
 
 
-def _start_xvfb(log):
-    proc, display = start_xvfb(*SCREEN, log)
+def _start_server(directory):
+    """The run's X server -> (pid, display)."""
+    if _server() == "xorg":
+        proc, display = start_xorg_dummy(directory)
+        xrandr_layout(display, XORG_START_LAYOUT)
+        return proc.pid, display
+    with open(os.path.join(directory, "xvfb.log"), "w") as log:
+        proc, display = start_xvfb(*SCREEN, log)
     if display is None:
         raise RuntimeError("Xvfb did not report a display (see %s)" % log.name)
     return proc.pid, display
@@ -126,10 +148,10 @@ def setup():
     scratch = os.path.join(directory, "scratch")
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
-    with open(os.path.join(directory, "xvfb.log"), "w") as log:
-        xvfb_pid, display = _start_xvfb(log)
-    st = {"available": True, "prefix": prefix, "display": display, "xvfb_pid": xvfb_pid,
-          "xvfb_started": _start_time(xvfb_pid), "dir": scratch, "lang": _locale()}
+    server_pid, display = _start_server(directory)
+    st = {"available": True, "prefix": prefix, "display": display, "server": _server(),
+          "server_pid": server_pid, "server_started": _start_time(server_pid), "dir": scratch,
+          "lang": _locale()}
     _write_state(st)
     env = wine_env()
     began = time.monotonic()
@@ -145,31 +167,38 @@ def setup():
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     _prepare_prefix()
     _start_keeper()
-    print("bench: prefix %s, display %s (Xvfb pid %d), lang %s, wineboot %.1f s"
-          % (prefix, display, xvfb_pid, st["lang"], time.monotonic() - began))
+    if _server() == "xorg":
+        # The 64-bit side starts seeing one monitor, and a change from there to a monitor at
+        # negative coordinates hung every Wine program; once it has seen one change it follows
+        # the others.
+        set_monitor_layout(XORG_START_LAYOUT[:1])
+        set_monitor_layout(XORG_START_LAYOUT)
+    print("bench: prefix %s, display %s (%s pid %d), lang %s, wineboot %.1f s"
+          % (prefix, display, _server(), server_pid, st["lang"], time.monotonic() - began))
     return 0
 
 
 def _start_time(pid):
     """The process's start time in clock ticks (identifies it even if the pid is reused)."""
+    fields = proc_stat(pid)
     try:
-        with open("/proc/%d/stat" % pid) as f:
-            return int(f.read().rsplit(")", 1)[1].split()[19])
-    except (OSError, IndexError, ValueError):
+        return int(fields[19]) if fields else None
+    except (IndexError, ValueError):
         return None
 
 
-def _is_our_xvfb(pid, started):
+def _is_our_server(pid, started):
+    """Whether pid is still the X server setup started (the same program, started then)."""
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as f:
-            is_xvfb = b"Xvfb" in f.read()
+            program_name = os.path.basename(f.read().split(b"\0")[0])
     except OSError:
         return False
-    return is_xvfb and _start_time(pid) == started
+    return program_name in (b"Xvfb", b"Xorg") and _start_time(pid) == started
 
 
 def cleanup():
-    """Stop what setup started: the wineserver of our prefix and our Xvfb, by pid."""
+    """Stop what setup started: the wineserver of our prefix and our X server, by pid."""
     st = state()
     if not st.get("available"):
         return 0
@@ -177,8 +206,9 @@ def cleanup():
     if os.path.isdir(st["prefix"]):
         subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=60)
-    pid = st.get("xvfb_pid")
-    if pid and _is_our_xvfb(pid, st.get("xvfb_started")):
+    # A state file written before the bench had a choice of servers names its Xvfb so.
+    pid = st.get("server_pid", st.get("xvfb_pid"))
+    if pid and _is_our_server(pid, st.get("server_started", st.get("xvfb_started"))):
         os.kill(pid, signal.SIGTERM)
     st["available"] = False
     st["reason"] = "bench cleaned up"

@@ -44,19 +44,36 @@ using testing::Xvfb;
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr int64_t kSeed = 1700000000;
 
-// The frame the memory canvas shows after `frames` steps, shrunk (area-averaged) into a window
-// of another size as the program does.
-gfx::Image ExpectedFrame(const SaverSettings& settings, int frames, int width, int height) {
-    scene::FlightScene flight(settings,
-                              scene::MakeMemoryPlatform(kScreenWidth, kScreenHeight, kSeed),
+// The frame the memory canvas shows after `frames` steps for a scene of sceneWidth x
+// sceneHeight, as a window of width x height shows it: at its corner with the fill colour
+// around it in a larger window, shrunk (area-averaged) in its shape between bars of the fill
+// colour in a smaller one.
+gfx::Image ExpectedFrame(const SaverSettings& settings, int frames, int width, int height,
+                         int sceneWidth = kScreenWidth, int sceneHeight = kScreenHeight) {
+    scene::FlightScene flight(settings, scene::MakeMemoryPlatform(sceneWidth, sceneHeight, kSeed),
                               scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
     flight.SetUp();
     for (int i = 0; i < frames; ++i) flight.Step();
     gfx::Image frame = dynamic_cast<gfx::MemoryCanvas&>(*flight.WorkBitmap).ToImage();
     if (width == frame.Width && height == frame.Height) return frame;
-    gfx::Image small{width, height, std::vector<gfx::Color>(static_cast<size_t>(width) * height)};
-    AreaAverage(frame.Width, frame.Height, width, height).Apply(frame.Pixels, small.Pixels);
-    return small;
+    const gfx::Rect at = Presenter::Placement(frame.Width, frame.Height, width, height);
+    const int shownWidth = at.Right - at.Left, shownHeight = at.Bottom - at.Top;
+    gfx::Image shown = frame;
+    if (shownWidth != frame.Width) {
+        shown = {shownWidth, shownHeight,
+                 std::vector<gfx::Color>(static_cast<size_t>(shownWidth) * shownHeight)};
+        AreaAverage(frame.Width, frame.Height, shownWidth, shownHeight)
+            .Apply(frame.Pixels, shown.Pixels);
+    }
+    gfx::Image window{width, height,
+                      std::vector<gfx::Color>(static_cast<size_t>(width) * height, settings.LBack)};
+    for (int y = 0; y < shownHeight; ++y) {
+        for (int x = 0; x < shownWidth; ++x) {
+            window.Pixels[static_cast<size_t>(at.Top + y) * width + at.Left + x] =
+                shown.Pixels[static_cast<size_t>(y) * shownWidth + x];
+        }
+    }
+    return window;
 }
 
 // The synthetic desktop of the memory platform, hung on the window as the daemon hangs its
@@ -99,6 +116,13 @@ protected:
                 ("vz-x11-pixels-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(home_);
+        AllowDesktopImages(true);
+    }
+
+    // The user's XScreenSaver preference on showing the desktop (Debian's app-defaults say no).
+    void AllowDesktopImages(bool allowed) {
+        std::ofstream(home_ / ".xscreensaver")
+            << "grabDesktopImages: " << (allowed ? "True" : "False") << "\n";
     }
     void TearDown() override {
         program_.reset();
@@ -141,7 +165,7 @@ protected:
         ::kill(program_->Pid(), SIGTERM);
         const auto status = program_->WaitForExit(60s);
         ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
     }
 
     std::unique_ptr<Xvfb> xvfb_;
@@ -239,15 +263,19 @@ TEST_F(PixelTest, WindowShowsTheMemoryCanvasFrame) {
     }
 }
 
+// Shrunk, the frame keeps its shape between bars of the fill colour.
 TEST_F(PixelTest, ResizedWindowGetsTheFrameAtItsNewSize) {
     const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
-    Start(window, {"--background", "fill", "--frames", "3"});
+    Start(window, {"--background", "picture", "--fill-color", "#3366cc", "--frames", "3"});
     SaverSettings settings = settings::DefaultSettings();
-    settings.Desktop = false, settings.Fills = true;
+    settings.Desktop = false, settings.Bitmap = true, settings.LBack = 0x00CC6633;
     ExpectShows(window, ExpectedFrame(settings, 3, kScreenWidth, kScreenHeight));
-    XResizeWindow(X(), window, 320, 200);
-    XSync(X(), False);
-    ExpectShows(window, ExpectedFrame(settings, 3, 320, 200));
+    for (const auto& [width, height] : {std::pair{320, 200}, {200, 400}, {600, 480}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        XResizeWindow(X(), window, width, height);
+        XSync(X(), False);
+        ExpectShows(window, ExpectedFrame(settings, 3, width, height));
+    }
     XResizeWindow(X(), window, kScreenWidth, kScreenHeight);
     XSync(X(), False);
     ExpectShows(window, ExpectedFrame(settings, 3, kScreenWidth, kScreenHeight));
@@ -255,7 +283,156 @@ TEST_F(PixelTest, ResizedWindowGetsTheFrameAtItsNewSize) {
     XDestroyWindow(X(), window);
 }
 
-TEST_F(PixelTest, DestroyedWindowEndsTheRunWithOneLine) {
+// Its own window shows the scene at the window's size, and says whose it is: the process and
+// the command line that started it.
+TEST_F(PixelTest, OwnWindowShowsTheSceneAtItsSizeAndNamesItsProcess) {
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true;
+    StartOnItsOwn({"--geometry", "320x240", "--background", "picture", "--frames", "2"});
+    Window window = None;
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return (window = testing::FindWindowOfClass(X(), "vedadazeraz")) != None; }, 30s))
+        << program_->Stderr();
+    ExpectShows(window, ExpectedFrame(settings, 2, 320, 240, 320, 240));
+    // Grown larger, it keeps the scene's size, with the fill colour around it.
+    XResizeWindow(X(), window, 500, 400);
+    XSync(X(), False);
+    ExpectShows(window, ExpectedFrame(settings, 2, 500, 400, 320, 240));
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(X(), window, XInternAtom(X(), "_NET_WM_PID", False), 0, 1, False,
+                                 XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(*reinterpret_cast<long*>(data), program_->Pid());
+    XFree(data);
+    char** command = nullptr;
+    int words = 0;
+    ASSERT_TRUE(XGetCommand(X(), window, &command, &words));
+    const std::vector<std::string> got(command, command + words);
+    XFreeStringList(command);
+    const std::vector<std::string> expected = {VZ_X11_PROGRAM,
+                                               "--seed",
+                                               std::to_string(kSeed),
+                                               "--delay",
+                                               "0",
+                                               "--geometry",
+                                               "320x240",
+                                               "--background",
+                                               "picture",
+                                               "--frames",
+                                               "2"};
+    EXPECT_EQ(got, expected);
+    ExpectEndsOnSigterm();
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+// -geometry puts the own window where X's geometry says, from either edge of the screen.
+TEST_F(PixelTest, OwnWindowGoesWhereTheGeometrySays) {
+    const struct {
+        const char* geometry;
+        int x, y;
+    } cases[] = {{"200x150+30+40", 30, 40}, {"200x150-0-0", 440, 330}, {"=200x150-10+5", 430, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.geometry);
+        StartOnItsOwn({"--geometry", c.geometry, "--background", "fill", "--frames", "1"});
+        Window window = None;
+        ASSERT_TRUE(testing::WaitFor(
+            [&] { return (window = testing::FindWindowOfClass(X(), "vedadazeraz")) != None; }, 30s))
+            << program_->Stderr();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(X(), window, &attributes);
+        EXPECT_EQ(attributes.x, c.x);
+        EXPECT_EQ(attributes.y, c.y);
+        EXPECT_EQ(attributes.width, 200);
+        EXPECT_EQ(attributes.height, 150);
+        ExpectEndsOnSigterm();
+        XSync(X(), False);
+    }
+}
+
+// With --fps the figures are drawn small in the lower left corner of the frame as shown; the
+// rest of the window is the memory canvas's frame, also after frames sent only in part.
+TEST_F(PixelTest, FrameRateIsDrawnOverTheLowerLeftCornerOnly) {
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true, settings.BSpeed = 20;
+    constexpr int kBoxWidth = 147, kBoxHeight = 11;
+    for (const auto& [width, height] : {std::pair{kScreenWidth, kScreenHeight}, {320, 200}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Window window = testing::MakeWindow(X(), width, height);
+        Start(window, {"--fps", "--background", "picture", "--speed", "20", "--frames", "12"});
+        const gfx::Image expected = ExpectedFrame(settings, 12, width, height);
+        const gfx::Rect shown = Presenter::Placement(kScreenWidth, kScreenHeight, width, height);
+        size_t inside = 0, outside = 0;
+        const bool drawn = testing::WaitFor(
+            [&] {
+                const gfx::Image seen = testing::Screenshot(X(), window);
+                inside = outside = 0;
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const size_t i = static_cast<size_t>(y) * width + x;
+                        if (seen.Pixels[i] == expected.Pixels[i]) continue;
+                        const bool inBox = x >= shown.Left && x < shown.Left + kBoxWidth &&
+                                           y >= shown.Bottom - kBoxHeight && y < shown.Bottom;
+                        ++(inBox ? inside : outside);
+                    }
+                }
+                return outside == 0 && inside > 20;
+            },
+            30s);
+        EXPECT_TRUE(drawn) << inside << " pixels differ in the box, " << outside << " outside it"
+                           << "\nstderr: " << program_->Stderr();
+        ExpectEndsOnSigterm();
+        XDestroyWindow(X(), window);
+        XSync(X(), False);
+    }
+}
+
+// However large the window, the scene is the screen's size (the fill colour beyond it) and the
+// program's memory stays within a few frames of what a screen-sized window costs.
+TEST_F(PixelTest, AWindowLargerThanTheScreenCostsNoMoreThanTheScreen) {
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true;
+    const std::vector<std::string> args = {"--background", "picture", "--frames", "2"};
+    const Window root = DefaultRootWindow(X());
+    const auto peakWhileShown = [&](int width, int height, bool own) {
+        std::vector<std::string> withSize = args;
+        Window window = None;
+        if (own) {
+            withSize.insert(withSize.end(),
+                            {"--geometry", std::to_string(width) + "x" + std::to_string(height)});
+            StartOnItsOwn(withSize);
+        } else {
+            window = testing::MakeWindow(X(), width, height);
+            Start(window, withSize);
+        }
+        ExpectShows(root, ExpectedFrame(settings, 2, kScreenWidth, kScreenHeight));
+        const int64_t peak = program_->PeakMemoryKiB();
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+        if (window != None) XDestroyWindow(X(), window);
+        XSync(X(), False);
+        return peak;
+    };
+    const int64_t screenSized = peakWhileShown(kScreenWidth, kScreenHeight, false);
+    const int64_t frameKiB = int64_t{kScreenWidth} * kScreenHeight * 4 / 1024;
+    const struct {
+        int width, height;
+        bool own;
+    } cases[] = {{8000, 8000, false}, {20000, 20000, false}, {16384, 16384, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.own ? " own" : " given"));
+        const int64_t peak = peakWhileShown(c.width, c.height, c.own);
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, screenSized + 4 * frameKiB) << "a screen-sized window: " << screenSized;
+    }
+}
+
+// The settings program destroys its preview window at every switch: a normal end, not told.
+TEST_F(PixelTest, DestroyedWindowEndsTheRunWithoutALine) {
     const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
     Start(window, {"--background", "fill"});
     SaverSettings settings = settings::DefaultSettings();
@@ -273,8 +450,7 @@ TEST_F(PixelTest, DestroyedWindowEndsTheRunWithOneLine) {
     const auto status = program_->WaitForExit(60s);
     ASSERT_TRUE(status.has_value()) << "still running with its window gone";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    const std::string said = program_->Stderr();
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_EQ(program_->Stderr(), "");
 }
 
 struct SettingsFileCase {
@@ -282,12 +458,25 @@ struct SettingsFileCase {
     std::string file;  // settings.ini; "<home>" stands for the temporary home
     std::vector<std::string> args;
     std::function<void(SaverSettings&)> settings;  // from the defaults
-    std::vector<std::string> said;                 // one line each, in this order
-    std::string fileAfter;                         // "" when the file must stay as it was
+    std::vector<std::string> said;  // one line each, in this order; "*" stands for any text
+    std::string fileAfter;          // "" when the file must stay as it was
 };
 
-// The settings file under the options, and what a failed music start does to it: the scene goes
-// on in every case.
+// Whether line holds the parts of pattern between its "*"s, in their order.
+bool HasInOrder(const std::string& line, const std::string& pattern) {
+    size_t at = 0;
+    for (size_t start = 0; start <= pattern.size();) {
+        const size_t star = std::min(pattern.find('*', start), pattern.size());
+        const size_t found = line.find(pattern.substr(start, star - start), at);
+        if (found == std::string::npos) return false;
+        at = found + (star - start);
+        start = star + 1;
+    }
+    return true;
+}
+
+// The settings file under the options, what a failed music start does to it, and pictures that
+// cannot be loaded: the scene goes on, whole, in every case.
 TEST_F(PixelTest, SettingsFileUnderTheOptionsAndMusicThatCannotPlay) {
     const SettingsFileCase cases[] = {
         {"the file's settings",
@@ -311,21 +500,37 @@ TEST_F(PixelTest, SettingsFileUnderTheOptionsAndMusicThatCannotPlay) {
          "[VedadaZeraz]\nPNum=3\nno setting here\n",
          {"--background", "fill"},
          [](SaverSettings& s) { s.Desktop = false, s.Fills = true; },
-         {"settings.ini line 3"},
+         {"settings.ini\" line 3"},
          ""},
         {"music from the file that cannot play: switched off there",
          "[VedadaZeraz]\nDesktop=0\nFills=1\nMusic=1\nLMusic=<home>/none.mid\nPNum=4\n",
          {},
          [](SaverSettings& s) { s.Desktop = false, s.Fills = true, s.PNum = 4; },
-         {"no music: <home>/none.mid: no such file"},
+         {"/none.mid\": no such file"},
          "[VedadaZeraz]\nDesktop=0\nFills=1\nMusic=0\nLMusic=<home>/none.mid\nPNum=4\n"},
         {"music from the command line that cannot play: the file untouched",
          "[VedadaZeraz]\nDesktop=0\nFills=1\nMusic=0\n",
          {"--music", "<home>/none.mid"},
          [](SaverSettings& s) { s.Desktop = false, s.Fills = true; },
-         {"no music: <home>/none.mid: no such file"},
+         {"/none.mid\": no such file"},
+         ""},
+        {"a missing sheet: one line, the built-in sheet",
+         "[VedadaZeraz]\nDesktop=0\nFills=1\n",
+         {"--tree-sheet", "<home>/none.bmp"},
+         [](SaverSettings& s) { s.Desktop = false, s.Fills = true; },
+         {"--tree-sheet *none.bmp\": Cannot open the picture file *: the built-in picture is used"},
+         ""},
+        {"a corrupt picture from the file: one line, the built-in tile",
+         "[VedadaZeraz]\nDesktop=0\nBitmap=1\nLBitmap=<home>/corrupt.bmp\n",
+         {},
+         [](SaverSettings& s) { s.Desktop = false, s.Bitmap = true; },
+         {"LBitmap *corrupt.bmp\" of the settings file: The picture * is truncated: the built-in "
+          "picture is used"},
          ""},
     };
+    // A bitmap's file header and the start of its picture header, then nothing.
+    const char corrupt[] = "BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0";
+    std::ofstream(home_ / "corrupt.bmp", std::ios::binary).write(corrupt, sizeof corrupt - 1);
     const auto withHome = [this](std::string text) {
         for (size_t at; (at = text.find("<home>")) != std::string::npos;) {
             text.replace(at, 6, home_.string());
@@ -351,7 +556,7 @@ TEST_F(PixelTest, SettingsFileUnderTheOptionsAndMusicThatCannotPlay) {
         for (const std::string& line : c.said) {
             const size_t end = said.find('\n');
             ASSERT_NE(end, std::string::npos) << "missing: " << line;
-            EXPECT_NE(said.substr(0, end).find(withHome(line)), std::string::npos) << said;
+            EXPECT_TRUE(HasInOrder(said.substr(0, end), withHome(line))) << line << "\n" << said;
             said.erase(0, end + 1);
         }
         EXPECT_EQ(said, "");
@@ -359,28 +564,6 @@ TEST_F(PixelTest, SettingsFileUnderTheOptionsAndMusicThatCannotPlay) {
         const std::string after{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
         EXPECT_EQ(after, c.fileAfter.empty() ? before : withHome(c.fileAfter));
-        XDestroyWindow(X(), window);
-        XSync(X(), False);
-    }
-}
-
-TEST_F(PixelTest, EveryEndingSignalEndsTheRunWithZero) {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
-        Start(window, {"--background", "fill"});
-        ASSERT_TRUE(testing::WaitFor(
-            [&] {
-                const gfx::Image seen = testing::Screenshot(X(), window);
-                return std::ranges::count(seen.Pixels, settings::DefaultSettings().LBack) > 0;
-            },
-            30s))
-            << program_->Stderr();
-        ::kill(program_->Pid(), signal);
-        const auto status = program_->WaitForExit(60s);
-        ASSERT_TRUE(status.has_value()) << "still running";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-        EXPECT_EQ(program_->Stderr(), "");
         XDestroyWindow(X(), window);
         XSync(X(), False);
     }
@@ -415,6 +598,34 @@ TEST_F(PixelTest, OnItsOwnTheDesktopIsTheRootAsItWas) {
         ExpectEndsOnSigterm();
         EXPECT_EQ(program_->Stderr(), "");
         XClearWindow(X(), DefaultRootWindow(X()));
+        XSync(X(), False);
+    }
+}
+
+// With the preference off, neither the daemon's screenshot nor the root is shown: the ground is
+// the fill colour, told in one line.
+TEST_F(PixelTest, PrivateDesktopIsNeverShown) {
+    PaintDesktop(X());
+    AllowDesktopImages(false);
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Fills = true;
+    for (const bool passed : {true, false}) {
+        SCOPED_TRACE(passed ? "the daemon's window" : "the root on its own");
+        const Window window =
+            passed ? testing::MakeWindow(X(), kScreenWidth, kScreenHeight) : DefaultRootWindow(X());
+        const Pixmap shot = passed ? HangScreenshot(X(), window) : None;
+        if (passed) {
+            Start(window, {"--background", "desktop", "--frames", "2"});
+        } else {
+            StartOnItsOwn({"--root", "--background", "desktop", "--frames", "2"});
+        }
+        ExpectShows(window, ExpectedFrame(settings, 2, kScreenWidth, kScreenHeight));
+        ExpectEndsOnSigterm();
+        const std::string said = program_->Stderr();
+        EXPECT_NE(said.find("grabDesktopImages"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        if (shot != None) XFreePixmap(X(), shot);
+        if (passed) XDestroyWindow(X(), window);
         XSync(X(), False);
     }
 }
@@ -471,6 +682,25 @@ TEST_F(PixelTest, LostDisplayEndsTheRunWithOneLine) {
     const std::string said = program_->Stderr();
     EXPECT_NE(said.find("lost"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+// When the display goes with an ending signal already come, the program dies of the signal
+// without a line: stopped, it is sent SIGTERM and loses its display before it runs on.
+TEST_F(PixelTest, LostDisplayWithASignalComeDiesOfTheSignal) {
+    const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+    Start(window, {"--background", "fill"});
+    ASSERT_TRUE(testing::WaitFor([&] { return !SegmentsOf(program_->Pid()).empty(); }, 30s));
+    ASSERT_EQ(::kill(program_->Pid(), SIGSTOP), 0);
+    int stopped = 0;
+    ASSERT_EQ(::waitpid(program_->Pid(), &stopped, WUNTRACED), program_->Pid());
+    ASSERT_TRUE(WIFSTOPPED(stopped)) << stopped;
+    ::kill(program_->Pid(), SIGTERM);
+    xvfb_->Stop();
+    ::kill(program_->Pid(), SIGCONT);
+    const auto status = program_->WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << "still running without its display";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+    EXPECT_EQ(program_->Stderr(), "");
 }
 
 TEST_F(PixelTest, VisualsOtherThanTrueColor24Or32AreRefused) {

@@ -1,5 +1,6 @@
 """The program run by the real XScreenSaver daemon: started on the daemon's window by -activate,
-ended by -deactivate with SIGTERM, cleanly and at once."""
+ended by -deactivate or -cycle with SIGTERM, cleanly and at once, dead of the signal as the
+daemon expects."""
 
 import os
 import signal
@@ -15,15 +16,20 @@ ARGUMENTS = ["--root", "--background", "fill", "--fill-color", "#12569A", "--see
 
 class DaemonTest(X11TestCase):
 
-    def start_daemon(self, arguments=ARGUMENTS, settings=None, desktop=None):
+    def start_daemon(self, arguments=ARGUMENTS, settings=None, desktop=None, grab_desktop=True):
         self.xvfb = self.own(Xvfb(directory=self.directory))
         if desktop is not None:
             self.own(TestWindow(self.xvfb.display, self.xvfb.width, self.xvfb.height,
                                 background=desktop))
-        self.daemon = self.own(Daemon(self.xvfb, arguments, self.directory, settings))
+        self.daemon = self.own(Daemon(self.xvfb, arguments, self.directory, settings,
+                                      grab_desktop))
         self.daemon.command("-activate")
         pid = wait_until(self.daemon.program_pid, 30, "the daemon to start the program")
         return pid
+
+    def mostly(self, path, colour, area):
+        """Whether more than half of the area (width, height, x, y) of the picture is colour."""
+        return x11bench.colour_histogram(path, area).get(colour, 0) > area[0] * area[1] // 2
 
     def screen(self, name):
         return self.xvfb.screenshot(os.path.join(self.directory, name + ".png"))
@@ -58,12 +64,22 @@ class DaemonTest(X11TestCase):
         self.assertLess(gone["program"] - gone["helper"], 1.0)
         code = wait_until(lambda: self.daemon.program_exit() is not None, 10,
                           "the exit code") and self.daemon.program_exit()
-        self.assertEqual(code, 0, self.daemon.program_stderr())
+        self.assertEqual(code, -signal.SIGTERM, self.daemon.program_stderr())
         # The daemon's helper signals the program and exits at once, which destroys its window:
-        # the program may see the window go before the signal and say so in its one line.
-        self.assertLessEqual(len(self.daemon.program_stderr().splitlines()), 1,
-                             self.daemon.program_stderr())
+        # whichever the program sees first, it says nothing.
+        self.assertEqual(self.daemon.program_stderr(), "")
         wait_until(lambda: not shm_segments(pid), 10, "segments %s to go" % segments)
+
+    def test_cycle_ends_the_program_as_the_daemon_counts_normal(self):
+        pid = self.start_daemon()
+        wait_until(lambda: shm_segments(pid), 30, "the program's frames")
+        self.daemon.command("-cycle")
+        # xscreensaver-gfx: ...: child pid N (/path/vedadazeraz) exited normally with SIGTERM
+        child = "child pid %d (%s) exited" % (pid, self.daemon.program)
+        ended = wait_until(lambda: [line for line in self.daemon.log().splitlines()
+                                    if child in line], 30, "the daemon to log the program's end")
+        self.assertIn("exited normally with SIGTERM", ended[0], self.daemon.log()[-3000:])
+        self.assertEqual(self.daemon.program_stderr(), "")
 
     def test_the_desktop_background_is_the_daemons_screenshot_of_the_desktop(self):
         # The desktop is one colour before the daemon blanks it; the scene's ground shows it.
@@ -76,6 +92,51 @@ class DaemonTest(X11TestCase):
         wait_until(desktop_shown, 30, "the desktop as the ground")
         self.assertTrue(alive(pid))
         self.assertEqual(self.daemon.program_stderr(), "")
+
+    def test_with_the_desktop_kept_private_the_ground_is_the_fill_colour(self):
+        # Debian's app-defaults say no and the user's file says nothing.
+        pid = self.start_daemon(["--root", "--background", "desktop", "--seed", "7"],
+                                desktop=0x336699, grab_desktop=False)
+        whole = (self.xvfb.width, self.xvfb.height, 0, 0)
+        wait_until(lambda: self.mostly(self.screen("private"), (0x00, 0xFF, 0xFF), whole), 30,
+                   "the default fill colour as the ground")
+        self.assertEqual(x11bench.colour_histogram(self.screen("private")).get((0x33, 0x66, 0x99)),
+                         None)
+        self.assertTrue(alive(pid))
+        said = self.daemon.program_stderr().splitlines()
+        self.assertEqual(len(said), 1, said)
+        self.assertIn("grabDesktopImages", said[0])
+
+    def test_every_monitor_shows_its_own_part_of_the_desktop(self):
+        # Two monitors of different sizes side by side, each half of the desktop a colour of its
+        # own; the daemon runs one program on each monitor's window.
+        left, right = (1920, 1080, 0, 0), (1024, 768, 1920, 0)
+        self.xvfb = self.own(Xvfb(2944, 1080, self.directory, monitors=[left, right]))
+        colours = {left: (0x33, 0x66, 0x99), right: (0x99, 0x33, 0x66)}
+        for (width, height, x, y), (r, g, b) in colours.items():
+            self.own(TestWindow(self.xvfb.display, width, 1080, x, y, r << 16 | g << 8 | b))
+        self.daemon = self.own(Daemon(self.xvfb, ["--root", "--background", "desktop", "--seed",
+                                                  "7"], self.directory))
+        self.daemon.command("-activate")
+
+        def both_shown():
+            shot = self.screen("monitors")
+            return all(self.mostly(shot, colour, area) for area, colour in colours.items())
+        wait_until(both_shown, 60, "each monitor's own part of the desktop as its ground")
+        self.assertEqual(self.daemon.program_stderr(), "")
+
+    def test_the_root_on_two_monitors_without_the_daemon_is_one_scene_across_them(self):
+        self.xvfb = self.own(Xvfb(2944, 1080, self.directory,
+                                  monitors=[(1920, 1080, 0, 0), (1024, 768, 1920, 0)]))
+        program = self.own(x11bench.Process(
+            [x11bench.program()] + ARGUMENTS, self.xvfb.env({"HOME": self.directory}),
+            self.directory))
+        # Below the smaller monitor lies no monitor at all: it is part of the one scene too.
+        areas = [(2944, 1080, 0, 0), (1024, 312, 1920, 768)]
+        wait_until(lambda: all(self.mostly(self.screen("root"), FILL, area) for area in areas),
+                   30, "the scene across the whole root")
+        self.assertTrue(alive(program.pid), program.stderr())
+        self.assertEqual(program.stderr(), "")
 
 
 if __name__ == "__main__":

@@ -13,20 +13,23 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 SKIP_CODE = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
-from bench_common import in_ci, start_xvfb, wait_until  # noqa: E402,F401
+from bench_common import in_ci, proc_stat, start_xvfb, wait_until  # noqa: E402,F401
 
 NOBODY = 65534  # the daemon will not run display programs as root
-TOOLS = ["Xvfb", "xscreensaver", "xscreensaver-command", "setpriv", "unshare", "ipcs", "import",
+TOOLS = ["Xvfb", "xrandr", "xscreensaver", "xscreensaver-command", "setpriv", "unshare", "ipcs", "import",
          "convert", "compare", "cpack", "dpkg-deb"]
 
 
@@ -53,17 +56,13 @@ def one_note_midi():
 
 def alive(pid):
     """True while the process exists and is not a zombie."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (OSError, IndexError):
-        return False
+    fields = proc_stat(pid)
+    return fields is not None and fields[0] != "Z"
 
 
 def parent(pid):
     """The parent's pid of a running process."""
-    with open("/proc/%d/stat" % pid) as f:
-        return int(f.read().rsplit(")", 1)[1].split()[1])
+    return int(proc_stat(pid)[1])
 
 
 def shm_segments(cpid):
@@ -101,20 +100,137 @@ class Process:
             self.proc.wait(timeout=30)
 
 
+def waiting_on_a_pipe(pid):
+    """True while a thread of the process waits for the other end of a named pipe."""
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/wchan" % (pid, task)) as f:
+                if f.read().strip() == "wait_for_partner":
+                    return True
+    except OSError:
+        pass
+    return False
+
+
+class MuteServer:
+    """A server that takes every connection and never says a word: a Unix socket (a path, or an
+    abstract name starting with NUL) or a TCP port of 127.0.0.1."""
+
+    def __init__(self, family, address):
+        self.listener = socket.socket(family, socket.SOCK_STREAM)
+        self.listener.bind(address)
+        self.listener.listen(8)
+        self.taken = []
+
+    @staticmethod
+    def display(kind):
+        """A mute X server on a display number nothing uses -> (server, DISPLAY)."""
+        for number in range(64, 1000):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                continue
+            try:
+                if kind == "unix":
+                    return (MuteServer(socket.AF_UNIX, "\0/tmp/.X11-unix/X%d" % number),
+                            ":%d" % number)
+                return MuteServer(socket.AF_INET, ("127.0.0.1", 6000 + number)), \
+                    "127.0.0.1:%d" % number
+            except OSError:
+                continue
+        raise AssertionError("no free display number")
+
+    def connected(self):
+        """True once a connection has come; it is kept open, unanswered."""
+        while select.select([self.listener], [], [], 0)[0]:
+            self.taken.append(self.listener.accept()[0])
+        return bool(self.taken)
+
+    def stop(self):
+        for connection in self.taken:
+            connection.close()
+        self.listener.close()
+
+
+class DisplayProxy:
+    """A display that passes everything to and from a real X server until mute() is called,
+    then keeps both connections open and passes nothing more: a server that stops answering."""
+
+    def __init__(self, display):
+        self.server_path = "/tmp/.X11-unix/X%s" % display.lstrip(":")
+        self.listener, self.display = MuteServer.display("unix")
+        self.muted = threading.Event()
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self._pass, daemon=True)
+        self.thread.start()
+
+    def _pass(self):
+        pairs = {}
+        try:
+            while not self.stopped.is_set():
+                watched = [self.listener.listener] + list(pairs)
+                readable = select.select(watched, [], [], 0.05)[0]
+                if self.muted.is_set():
+                    continue
+                for end in readable:
+                    if end is self.listener.listener:
+                        client = end.accept()[0]
+                        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                        server.connect(self.server_path)
+                        pairs[client], pairs[server] = server, client
+                        continue
+                    data = end.recv(65536)
+                    if data:
+                        pairs[end].sendall(data)
+                    else:
+                        for closing in (end, pairs.pop(end)):
+                            pairs.pop(closing, None)
+                            closing.close()
+        finally:
+            self.stopped.wait()
+            for end in pairs:
+                end.close()
+
+    def mute(self):
+        self.muted.set()
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join(timeout=10)
+        self.listener.stop()
+
+
 # ----------------------------------------------------------------------------- display
 
 class Xvfb:
-    """A private X server; the display number is chosen by Xvfb itself."""
+    """A private X server; the display number is chosen by Xvfb itself. With monitors, a list
+    of (width, height, x, y), the screen is divided into those RandR monitors; the server then
+    keeps going when its last client leaves, which would otherwise take the monitors with it."""
 
-    def __init__(self, width=1024, height=768, directory=None):
+    def __init__(self, width=1024, height=768, directory=None, monitors=None):
         self.width, self.height = width, height
         log = open(os.path.join(directory, "xvfb.log"), "wb") if directory else subprocess.DEVNULL
-        self.proc, self.display = start_xvfb(width, height, log)
+        self.proc, self.display = start_xvfb(width, height, log,
+                                             ["-noreset"] if monitors else [])
         if log is not subprocess.DEVNULL:
             log.close()
         if self.display is None:
             self.stop()
             raise AssertionError("Xvfb did not report a display")
+        for i, monitor in enumerate(monitors or []):
+            self._set_monitor("M%d" % i, monitor, self._output() if i == 0 else "none")
+
+    def _output(self):
+        out = self._xrandr("--query").stdout
+        return next(line.split()[0] for line in out.splitlines() if " connected" in line)
+
+    def _set_monitor(self, name, monitor, output):
+        width, height, x, y = monitor
+        # Sizes in millimetres at about 96 dots an inch.
+        self._xrandr("--setmonitor", name, "%d/%dx%d/%d+%d+%d" % (
+            width, width * 254 // 960, height, height * 254 // 960, x, y), output)
+
+    def _xrandr(self, *args):
+        return subprocess.run(["xrandr"] + list(args), env=self.env(), capture_output=True,
+                              text=True, check=True, timeout=60)
 
     def env(self, extra=None):
         env = dict(os.environ, DISPLAY=self.display)
@@ -176,9 +292,12 @@ class TestWindow:
             self._display = None
 
 
-def colour_histogram(path):
-    """{(r, g, b): count} of a picture, via ImageMagick's histogram."""
-    out = subprocess.run(["convert", path, "-depth", "8", "-format", "%c", "histogram:info:-"],
+def colour_histogram(path, area=None):
+    """{(r, g, b): count} of a picture, or of its area (width, height, x, y), via ImageMagick's
+    histogram."""
+    crop = ["-crop", "%dx%d+%d+%d" % area, "+repage"] if area else []
+    out = subprocess.run(["convert", path] + crop + ["-depth", "8", "-format", "%c",
+                                                     "histogram:info:-"],
                          capture_output=True, text=True, check=True).stdout
     counts = {}
     for line in out.splitlines():
@@ -224,21 +343,21 @@ def _make_reachable(directory):
 def _reap_orphans():
     """Reap the daemon's processes that ended after coming to this process (uid 65534's)."""
     for entry in os.listdir("/proc"):
+        fields = proc_stat(int(entry)) if entry.isdigit() else None
         try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            if fields[0] == "Z" and int(fields[1]) == os.getpid() and \
+            if fields and fields[0] == "Z" and int(fields[1]) == os.getpid() and \
                     os.stat("/proc/%s" % entry).st_uid == NOBODY:
                 os.waitpid(int(entry), os.WNOHANG)
-        except (OSError, ValueError, IndexError):
+        except (OSError, ValueError):
             continue
 
 
 class Daemon:
     """XScreenSaver 6 as uid 65534 in a temporary home, running one program at once without
-    fading or locking, on the given Xvfb."""
+    fading or locking, on the given Xvfb. With grab_desktop the user lets display programs show
+    the desktop; without it the app-defaults decide (Debian's: not)."""
 
-    def __init__(self, xvfb, arguments, directory, settings=None):
+    def __init__(self, xvfb, arguments, directory, settings=None, grab_desktop=True):
         self.xvfb = xvfb
         self.home = os.path.join(directory, "home")
         os.makedirs(self.home)
@@ -247,9 +366,10 @@ class Daemon:
         shutil.copy(program(), self.program)
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
-                    "splash: False\ntimeout: 0:30:00\ncycle: 0:30:00\n"
+                    "splash: False\ntimeout: 0:30:00\ncycle: 0:30:00\n%s"
                     "programs: \\\n  \"Vedadazeraz\" %s %s \\n\\\n"
-                    % (self.program, " ".join(arguments)))
+                    % ("grabDesktopImages: True\n" if grab_desktop else "", self.program,
+                       " ".join(arguments)))
         if settings is not None:
             os.makedirs(os.path.join(self.home, ".config", "vedadazeraz"))
             with open(os.path.join(self.home, ".config", "vedadazeraz", "settings.ini"),
@@ -334,7 +454,9 @@ class Daemon:
             os.kill(self._pid, signal.SIGKILL)
         if self._pid is not None:
             try:
-                wait_until(lambda: self.program_exit() is not None, 30, "the program's end")
+                # Once ended, it is reaped here or, when the daemon ended it, by the daemon.
+                wait_until(lambda: self.program_exit() is not None or not alive(self._pid), 30,
+                           "the program's end")
             except AssertionError:
                 pass  # still the daemon helper's child: it goes with it
         _reap_orphans()
@@ -360,6 +482,18 @@ class X11TestCase(unittest.TestCase):
         for thing in reversed(self._owned):
             thing.stop()
         shutil.rmtree(self.directory, ignore_errors=True)
+
+
+class HomeTestCase(X11TestCase):
+    """A private Xvfb and a home of the test's own, with the path of its settings file (the
+    file itself is the test's to write)."""
+
+    def setUp(self):
+        super().setUp()
+        self.xvfb = self.own(Xvfb(directory=self.directory))
+        self.home = os.path.join(self.directory, "home")
+        self.settings = os.path.join(self.home, ".config", "vedadazeraz", "settings.ini")
+        os.makedirs(os.path.dirname(self.settings))
 
 
 def main():

@@ -51,6 +51,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     bool Running();
     std::string Stderr() const;
+    // The most memory the process has held resident so far (VmHWM), in KiB; 0 once it is gone.
+    int64_t PeakMemoryKiB() const;
 
 private:
     pid_t pid_ = -1;
@@ -60,6 +62,9 @@ private:
 
 // A window of the test's own on the display, at the top-left corner, mapped.
 Window MakeWindow(Display* display, int width, int height);
+
+// The first child of the root whose class (WM_CLASS) is that name, or None.
+Window FindWindowOfClass(Display* display, const std::string& name);
 
 // The window as it shows now, in colours 0x00BBGGRR.
 gfx::Image Screenshot(Display* display, Window window);

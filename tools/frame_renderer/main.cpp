@@ -8,6 +8,7 @@
 #include "base/exception.h"
 #include "gfx/memory_canvas.h"
 #include "gfx/png_file.h"
+#include "gfx/rgb_file.h"
 #include "render_options.h"
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
@@ -17,10 +18,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string FramePath(const std::string& dir, int32_t frame) {
+std::string FramePath(const std::string& dir, int32_t frame, const char* extension) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame_%04d.png", frame);
+    std::snprintf(name, sizeof name, "frame_%04d.%s", frame, extension);
     return (std::filesystem::path(dir) / name).string();
+}
+
+void SaveFrame(const frame_renderer::RenderOptions& options, int32_t frame,
+               const gfx::Image& image) {
+    if (options.Format == frame_renderer::FrameFormat::Rgb) {
+        gfx::SaveRgbFile(FramePath(options.OutputDir, frame, "rgb"), image);
+    } else {
+        gfx::SavePngFile(FramePath(options.OutputDir, frame, "png"), image);
+    }
 }
 
 int Run(const frame_renderer::RenderOptions& options) {
@@ -48,11 +58,11 @@ int Run(const frame_renderer::RenderOptions& options) {
         stepMs += std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count();
         if (frame % options.Every == 0 || frame == options.Frames) {
             const auto& work = dynamic_cast<const gfx::MemoryCanvas&>(*flight.WorkBitmap);
-            gfx::SavePngFile(FramePath(options.OutputDir, frame), work.ToImage());
+            SaveFrame(options, frame, work.ToImage());
             ++written;
         }
     }
-    std::printf("set-up %.1f ms, %d frame steps %.1f ms (%.2f ms each), %d PNG files in %s\n",
+    std::printf("set-up %.1f ms, %d frame steps %.1f ms (%.2f ms each), %d frame files in %s\n",
                 setUpMs, options.Frames, stepMs, options.Frames > 0 ? stepMs / options.Frames : 0.0,
                 written, options.OutputDir.c_str());
     return 0;

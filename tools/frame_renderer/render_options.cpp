@@ -61,6 +61,7 @@ const char* const kRenderUsage =
     "  --frames N          frame steps to run (10)\n"
     "  --every K           write every K-th frame, and always the last (1)\n"
     "  --out DIR           where frame_NNNN.png go (.)\n"
+    "  --format png|rgb    frames as PNG files, or as bare R, G, B bytes in frame_NNNN.rgb (png)\n"
     "  --resources DIR     folder of the built-in .bmp pictures\n"
     "  --settings FILE     settings in the store's text form ([VedadaZeraz] Name=text)\n"
     "  --set Name=text     one setting, after the file; may repeat\n"
@@ -88,6 +89,11 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args) {
             options.Every = ParseNumber<int32_t>(value, option, 1);
         } else if (option == "--out") {
             options.OutputDir = value;
+        } else if (option == "--format") {
+            if (value != "png" && value != "rgb") {
+                throw vz::Exception("--format is png or rgb, not " + value);
+            }
+            options.Format = value == "png" ? FrameFormat::Png : FrameFormat::Rgb;
         } else if (option == "--resources") {
             options.ResourcesDir = value;
         } else if (option == "--settings") {

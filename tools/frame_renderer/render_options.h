@@ -8,6 +8,10 @@
 
 namespace frame_renderer {
 
+// How each written frame is stored: a PNG file, or its bare pixels (R, G, B bytes, row by row),
+// which cost no compression and compare byte for byte with a screenshot's.
+enum class FrameFormat { Png, Rgb };
+
 struct RenderOptions {
     int32_t Width = 1024;
     int32_t Height = 768;
@@ -15,6 +19,7 @@ struct RenderOptions {
     int32_t Frames = 10;
     int32_t Every = 1;  // write every Every-th frame, and always the last
     std::string OutputDir = ".";
+    FrameFormat Format = FrameFormat::Png;
     std::string ResourcesDir;
     settings::SaverSettings Settings;
     bool Help = false;

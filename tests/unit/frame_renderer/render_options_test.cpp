@@ -29,6 +29,8 @@ TEST(RenderOptions, SettingsComeFromDefaultsThenTheFileThenEachSet) {
     EXPECT_EQ(options.Settings.LBack, 0xFFu);
     EXPECT_FALSE(options.Settings.Kumo);
     EXPECT_EQ(options.Settings.LWood, "/tmp/t.bmp");
+    EXPECT_EQ(options.Format, FrameFormat::Png);
+    EXPECT_EQ(ParseRenderOptions({"--format", "rgb"}).Format, FrameFormat::Rgb);
 }
 
 TEST(RenderOptions, RefusesWhatItCannotUse) {
@@ -38,6 +40,7 @@ TEST(RenderOptions, RefusesWhatItCannotUse) {
                                                                   {"--size", "800x99999"},
                                                                   {"--frames", "-1"},
                                                                   {"--every", "0"},
+                                                                  {"--format", "jpeg"},
                                                                   {"--set", "NoSuchSetting=1"},
                                                                   {"--set", "PNum"},
                                                                   {"--bogus", "1"},

@@ -2,13 +2,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "base/exception.h"
+#include "base/quoted_text.h"
 
 namespace gfx {
 namespace {
@@ -273,8 +277,52 @@ TEST(BitmapFile, MissingFileNamesThePath) {
         FAIL() << "no error";
     } catch (const vz::Exception& e) {
         EXPECT_THAT(e.what(), HasSubstr("Cannot open"));
-        EXPECT_THAT(e.what(), HasSubstr(path));
+        EXPECT_THAT(e.what(), HasSubstr(vz::QuotedPath(path)));
     }
+}
+
+// A picture is read from a regular file only: a FIFO would hold the set-up for ever, a device
+// would be read without end, and a directory is no picture of any size.
+// On a terminal a name shows shortened, with its control characters escaped.
+TEST(BitmapFile, NamesAreQuotedSafely) {
+    const std::string name = std::string(100, 'd') + "/a\rb.bmp";
+    try {
+        LoadBitmapFile(name);
+        FAIL() << "no error";
+    } catch (const vz::Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "Cannot open the picture file ...\"" + std::string(52, 'd') + "/a\\rb.bmp\"");
+    }
+    try {
+        DecodeBitmap({}, "sheet\x1b[2J.bmp");
+        FAIL() << "no error";
+    } catch (const vz::Exception& e) {
+        EXPECT_EQ(e.Message(), "The picture \"sheet\\x1b[2J.bmp\" is not a bitmap");
+    }
+}
+
+TEST(BitmapFile, OnlyARegularFileIsRead) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vz-bitmap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "fifo.bmp").string();
+    const std::string device = (folder / "zero.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", device);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "The picture \"" + fifo + "\" is a FIFO"},
+        {device, "The picture \"" + device + "\" is a character device"},
+        {folder.string(), "The picture \"" + folder.string() + "\" is a directory"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            LoadBitmapFile(path);
+            ADD_FAILURE() << "read " << path;
+        } catch (const vz::Exception& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -164,5 +164,21 @@ TEST(MemoryCanvas, RefusesCopiesAcrossOrdersAndStorageOfTheWrongSize) {
     EXPECT_THROW(MemoryCanvas(-1, 2, storage, PixelOrder::Bgr), vz::Exception);
 }
 
+// Rebound to further rows of a taller buffer, a canvas shows and draws there; one that owns its
+// pixels, or storage of another size, is refused.
+TEST(MemoryCanvas, MovesOverOtherRowsOfACallersStorage) {
+    std::vector<Color> rows(2 * 4, 0);
+    MemoryCanvas canvas(2, 2, std::span<Color>(rows).subspan(0, 4), PixelOrder::Bgr);
+    rows[4] = 0x00112233;
+    canvas.Rebind(std::span<Color>(rows).subspan(4, 4));
+    EXPECT_EQ(canvas.Pixel(0, 0), 0x00112233u);
+    canvas.SetPixel(1, 1, 0x00445566);
+    EXPECT_EQ(rows[7], 0x00445566u);
+    EXPECT_EQ(rows[3], 0u);
+    EXPECT_THROW(canvas.Rebind(std::span<Color>(rows).subspan(0, 3)), vz::Exception);
+    MemoryCanvas own(2, 2);
+    EXPECT_THROW(own.Rebind(std::span<Color>(rows).subspan(0, 4)), vz::Exception);
+}
+
 }  // namespace
 }  // namespace gfx

@@ -286,6 +286,24 @@ TEST(FrameDamage, FirstFrameAndRepaintAllAreWhole) {
     EXPECT_EQ(twins.Damage.Scroll(), 0);
 }
 
+// A held frame composed in parts is made whole again, as it was shown, without a move: after
+// incremental frames, after a whole one, and after the scroll wrapped round the screen.
+TEST(FrameDamage, TheHeldFrameIsComposedWholeAsItWasShown) {
+    for (const int32_t frames : {1, 2, 7, 40}) {
+        SCOPED_TRACE("after " + std::to_string(frames) + " frames");
+        Twins twins({"", 211, 97, Ground::OddTile, 13, 6, 6, 30, true, true, Sheets::Odd, 0},
+                    kNeverWhole);
+        RunAndCompare(twins, frames);
+        const TMover bigPlane = twins.Damaged.BigPlane;
+        twins.Damaged.ComposeHeldFrame();
+        EXPECT_EQ(
+            FirstDifference(Memory(*twins.Damaged.WorkBitmap), Memory(*twins.Whole.WorkBitmap)),
+            "");
+        EXPECT_EQ(twins.Damaged.BigPlane.Y, bigPlane.Y);
+        EXPECT_EQ(twins.Damaged.ScrollPos, twins.Whole.ScrollPos);
+    }
+}
+
 // A screen that reports another size than the pictures have gets whole frames, never a copy
 // outside the pictures.
 TEST(FrameDamage, AScreenThatChangesSizeGetsWholeFrames) {

@@ -11,6 +11,8 @@
 //   resources FILE                  string 1, icon count and file version of a program file
 //   foreground                      the foreground window
 //   cursor | set-cursor X Y
+//   monitors                        {"virtual": [l, t, r, b]}, then one line per monitor:
+//                                   {"rect": [l, t, r, b], "primary": true|false}
 //   handles PID                     {"handles": N}: the kernel handles open in that process
 #include <windows.h>
 // These need windows.h before them.
@@ -442,6 +444,26 @@ int FileResources(const wchar_t* path) {
     return 0;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    Print(JsonLine()
+              .Raw("rect", RectJson(info.rcMonitor))
+              .Field("primary", (info.dwFlags & MONITORINFOF_PRIMARY) != 0)
+              .Text());
+    return TRUE;
+}
+
+int Monitors() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const RECT screen{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    Print(JsonLine().Raw("virtual", RectJson(screen)).Text());
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
+    return 0;
+}
+
 int Dispatch(int argc, wchar_t** argv) {
     if (argc < 2) return Fail(L"no command");
     std::wstring command = argv[1];
@@ -504,6 +526,7 @@ int Dispatch(int argc, wchar_t** argv) {
         Print(JsonLine().Field("moved", true).Text());
         return 0;
     }
+    if (command == L"monitors") return Monitors();
     return Fail(L"unknown command or wrong argument count");
 }
 

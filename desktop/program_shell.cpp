@@ -1,0 +1,358 @@
+// The native program's life, whatever display system shows it. The flow of control:
+//
+//   1. Options: the command line (the usage and exit 1 for one the program cannot use).
+//   2. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
+//      it waits on, and it dies of the signal (ending_signals.h).
+//   3. Settings: the settings file, waited for a few seconds at most, under the command line.
+//   4. Target: the display system connects (it gives up on a display that does not answer)
+//      and gives its outputs.
+//   5. For each output, at the start or whenever one comes: its desktop ground (taken before it
+//      is shown), its presenter (it is shown), its scene, the scene's set-up.
+//   6. Music, on a thread of its own, once the first outputs' set-ups are complete; it joins
+//      when it can, or its failure is told while the frames run.
+//   7. Frames: wait for the display's input, a signal, the music or the next beat; handle the
+//      events; a frame on every output that wants one.
+//   8. The end, for a signal or a reason of the display's: the music, the scenes and outputs,
+//      the display go, and the program dies of the signal or exits with the display's code.
+#include "desktop/program_shell.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/quoted_text.h"
+#include "desktop/bounded_wait.h"
+#include "desktop/ending_signals.h"
+#include "desktop/fps_meter.h"
+#include "desktop/grab_preference.h"
+#include "desktop/music_start.h"
+#include "desktop/native_platform.h"
+#include "desktop/settings_file.h"
+#include "scene/flight_scene.h"
+#include "scene/scene_setup.h"
+#include "settings/settings_table.h"
+
+namespace desktop {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A settings file is a few hundred bytes on a local disk; one that takes longer is not read.
+constexpr auto kSettingsFileBound = 5s;
+// A display answers a round trip or takes a frame at once; one that has not within this is
+// taken for gone.
+constexpr auto kDisplayAnswerBound = 10s;
+
+// A call into the display, given up (one line, exit code 1) when it does not return in time.
+template <class Call>
+auto Answered(Call call) {
+    const AnswerDeadline deadline(kDisplayAnswerBound, "the display does not answer any more");
+    return call();
+}
+
+// An output and the scene it shows; the scene goes first, since it draws on the output's canvas.
+struct Showing {
+    std::unique_ptr<Output> Shown;
+    std::unique_ptr<scene::FlightScene> Flight;
+    std::unique_ptr<scene::FrameDamage> Damage;
+    std::optional<FpsMeter> Meter;  // with --fps
+    bool Drawable = false;
+    bool Complete = false;
+    int32_t Frames = 0;
+};
+
+class ProgramShell final : public OutputSink {
+public:
+    ProgramShell(const Options& options, EndingSignals& signals)
+        : options_(options), signals_(signals) {}
+    int Run(const DisplayConnector& connect);
+
+    void Add(std::unique_ptr<Output> output) override;
+    void Remove(const Output& output) override;
+
+private:
+    void ShowArrived();
+    void Show(std::unique_ptr<Output> output);
+    void ReadSettings();
+    void StartMusic();
+    void TakeMusicOutcome();
+    int RunFrames();
+    bool FrameDue(const Showing& showing) const;
+    bool FrameHeld(const Showing& showing) const;
+    void Frame(Showing& showing);
+    std::optional<int> Ended();
+    void SayOnce(const std::string& line);
+
+    const Options& options_;
+    EndingSignals& signals_;
+    std::filesystem::path settingsFile_;
+    settings::SaverSettings settings_;
+    bool musicFromFile_ = false;
+    std::vector<std::string> said_;
+    // In this order, so that they go in the reverse: the music, the scenes, the display.
+    std::unique_ptr<DisplaySystem> display_;
+    std::vector<std::unique_ptr<Output>> arrived_;  // given, not shown yet
+    std::vector<std::unique_ptr<Showing>> showings_;
+    std::optional<MusicStart> music_;
+    int musicDescriptor_ = -1;
+};
+
+void ProgramShell::SayOnce(const std::string& line) {
+    if (std::ranges::find(said_, line) != said_.end()) return;
+    said_.push_back(line);
+    Say(line);
+}
+
+// Read on a thread of its own, so that a file that never gives its bytes is given up; what the
+// reader has to say is said here, not by a reader that may finish late.
+void ProgramShell::ReadSettings() {
+    settingsFile_ = SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    struct Read {
+        LoadedSettings Loaded;
+        std::vector<std::string> Lines;
+    };
+    Read read;
+    try {
+        read = WithinBound(
+            kSettingsFileBound, vz::QuotedPath(settingsFile_.string()) + ": no answer within 5 s",
+            [path = settingsFile_] {
+                Read r;
+                r.Loaded =
+                    LoadSettingsFile(path, [&r](const std::string& m) { r.Lines.push_back(m); });
+                return r;
+            });
+    } catch (const vz::Exception& e) {
+        read = {{settings::DefaultSettings(), false},
+                {std::string(e.what()) + "; using the default settings"}};
+    }
+    for (const std::string& line : read.Lines) Say(line);
+    settings_ = ApplyOverrides(read.Loaded.Settings, options_.Overrides);
+    musicFromFile_ = read.Loaded.FromFile && !Overrides(options_, "Music");
+}
+
+// Shown once the display's call that gave it has returned, so that the scene's set-up is no
+// part of a call into the display.
+void ProgramShell::Add(std::unique_ptr<Output> output) { arrived_.push_back(std::move(output)); }
+
+void ProgramShell::ShowArrived() {
+    std::vector<std::unique_ptr<Output>> arrived;
+    arrived.swap(arrived_);
+    for (auto& output : arrived) Show(std::move(output));
+}
+
+void ProgramShell::Show(std::unique_ptr<Output> output) {
+    auto showing = std::make_unique<Showing>();
+    showing->Shown = std::move(output);
+    Output& shown = *showing->Shown;
+    const OutputFormat format = Answered([&] { return shown.Format(); });
+    settings::SaverSettings settings = settings_;
+    std::shared_ptr<const gfx::Image> desktop;
+    if (settings.Desktop) {
+        DesktopGround ground;
+        if (ReadGrabDesktopImages(std::getenv("HOME"))) {
+            ground = Answered([&] { return shown.TakeDesktop(); });
+        } else {
+            ground.WhyNone =
+                "the XScreenSaver preferences keep the desktop private (grabDesktopImages)";
+        }
+        desktop = std::move(ground.Picture);
+        if (!desktop) {
+            SayOnce(ground.WhyNone + "; the ground is filled with its colour");
+            settings.Desktop = false;
+            settings.Fills = true;
+        }
+    }
+    Answered([&] { shown.Show(settings.LBack); });
+    scene::ScenePlatform platform =
+        MakeNativePlatform(format.Width, format.Height, options_.Seed, format.Order, desktop);
+    // A picture that cannot be loaded is told once, with the option (or setting) that named it,
+    // and the scene runs whole with the built-in picture: a scene's sheet keeps what it has when
+    // it is given a picture without pixels.
+    platform.LoadPicture = [load = platform.LoadPicture, settings, this](const std::string& path) {
+        try {
+            return load(path);
+        } catch (const vz::Exception& e) {
+            SayOnce(PictureSource(options_, settings, path) + ": " + e.Message() +
+                    ": the built-in picture is used");
+            return gfx::Image{};
+        }
+    };
+    showing->Flight =
+        std::make_unique<scene::FlightScene>(settings, std::move(platform), BuiltinPictures());
+    scene::FlightScene& flight = *showing->Flight;
+    showing->Complete = scene::SetUpScene(
+        flight, [](const std::string& message) { Say("set-up stopped: " + message); });
+    showing->Drawable = flight.BackBitmap != nullptr && flight.WorkBitmap != nullptr;
+    if (showing->Drawable) flight.WorkBitmap = Answered([&] { return shown.MakeFrameCanvas(); });
+    showing->Damage = std::make_unique<scene::FrameDamage>(flight);
+    if (options_.Fps) {
+        showing->Meter.emplace(Clock::now(), ProcessCpuTime());
+        Answered([&] { shown.ShowOverlay(showing->Meter->Text()); });
+    }
+    showings_.push_back(std::move(showing));
+}
+
+void ProgramShell::Remove(const Output& output) {
+    std::erase_if(arrived_, [&](const auto& arrived) { return arrived.get() == &output; });
+    std::erase_if(showings_, [&](const auto& showing) { return showing->Shown.get() == &output; });
+}
+
+void ProgramShell::StartMusic() {
+    try {
+        music_.emplace(settings_.LMusic);
+        musicDescriptor_ = music_->Descriptor();
+    } catch (const vz::Exception& e) {
+        Say(std::string("no music: ") + e.what());
+    }
+}
+
+// A failure is told once and the scene goes on silent; when Music came from the settings file,
+// it is switched off there so that later runs start silent.
+void ProgramShell::TakeMusicOutcome() {
+    musicDescriptor_ = -1;
+    const std::optional<std::string> failure = music_->TakeOutcome();
+    if (!failure) return;
+    Say("no music: " + *failure);
+    if (!musicFromFile_) return;
+    try {
+        const EndingHeldBack held;
+        SwitchMusicOff(settingsFile_);
+    } catch (const vz::Exception& e) {
+        Say(std::string("cannot switch the music off in the settings: ") + e.what());
+    }
+}
+
+bool ProgramShell::FrameDue(const Showing& showing) const {
+    return showing.Drawable && (options_.Frames == 0 || showing.Frames < options_.Frames);
+}
+
+bool ProgramShell::FrameHeld(const Showing& showing) const {
+    return showing.Drawable && options_.Frames > 0 && showing.Frames >= options_.Frames;
+}
+
+void ProgramShell::Frame(Showing& showing) {
+    Answered([&] {
+        showing.Shown->StepAndPresent(*showing.Damage);
+        if (showing.Meter && showing.Meter->Frame(Clock::now(), ProcessCpuTime())) {
+            showing.Shown->ShowOverlay(showing.Meter->Text());
+        }
+    });
+    ++showing.Frames;
+    // A held frame is put whole again after an expose; only its parts were composed.
+    if (showing.Frames == options_.Frames) showing.Flight->ComposeHeldFrame();
+}
+
+// A signal first: the daemon destroys its window right after its signal, which is no fault.
+std::optional<int> ProgramShell::Ended() {
+    if (signals_.Received() != 0) return 0;
+    std::optional<DisplayEnding> ending = Answered([&] { return display_->Ending(); });
+    if (!ending) return std::nullopt;
+    if (signals_.Received() != 0) return 0;
+    if (!ending->Line.empty()) Say(ending->Line);
+    return ending->ExitCode;
+}
+
+// Frames at the beat of --delay on every output that wants one, until an ending.
+int ProgramShell::RunFrames() {
+    signals_.HandOverToLoop();
+    const auto delay = std::chrono::microseconds(options_.DelayMicroseconds);
+    auto nextFrame = Clock::now();
+    for (;;) {
+        if (signals_.Received() != 0) return 0;
+        const bool queued = Answered([&] { return display_->PrepareWait(); });
+        const bool due =
+            std::ranges::any_of(showings_, [&](const auto& s) { return FrameDue(*s); });
+        pollfd fds[3] = {{display_->Descriptor(), POLLIN, 0},
+                         {signals_.Descriptor(), POLLIN, 0},
+                         {musicDescriptor_, POLLIN, 0}};
+        timespec timeout{};
+        timespec* wait = queued ? &timeout : nullptr;
+        if (!queued && due) {
+            const auto left = std::max(nextFrame - Clock::now(), Clock::duration::zero());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout = {static_cast<time_t>(ns / 1'000'000'000),
+                       static_cast<long>(ns % 1'000'000'000)};
+            wait = &timeout;
+        }
+        const bool woken = ppoll(fds, 3, wait, nullptr) > 0;
+        const bool readable = woken && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        Answered([&] { display_->Dispatch(readable, *this); });
+        ShowArrived();
+        if (woken && (fds[2].revents & POLLIN) != 0) TakeMusicOutcome();
+        if (const auto code = Ended()) return *code;
+
+        const auto now = Clock::now();
+        if (due && now >= nextFrame) {
+            for (const auto& showing : showings_) {
+                if (FrameDue(*showing) && showing->Shown->WantsFrame()) Frame(*showing);
+            }
+            // A late frame moves the beat instead of being caught up with a burst.
+            nextFrame = std::max(nextFrame + delay, now);
+        }
+        for (const auto& showing : showings_) {
+            if (FrameHeld(*showing)) Answered([&] { showing->Shown->RefreshHeldFrame(); });
+        }
+        if (const auto code = Ended()) return *code;
+    }
+}
+
+int ProgramShell::Run(const DisplayConnector& connect) {
+    ReadSettings();
+    display_ = connect(options_);
+    Answered([&] { display_->AddOutputs(*this); });
+    ShowArrived();
+    const bool complete = std::ranges::all_of(showings_, [](const auto& s) { return s->Complete; });
+    if (complete && settings_.Music) StartMusic();
+    return RunFrames();
+}
+
+std::optional<Options> ReadCommandLine(int argc, char** argv, int& code) {
+    try {
+        Options options =
+            ChooseWindow(ParseOptions(std::vector<std::string>(argv + 1, argv + argc)),
+                         std::getenv("XSCREENSAVER_WINDOW"));
+        for (const std::string& warning : options.Warnings) Say(warning);
+        if (!options.Help) return options;
+        std::fputs(kUsage, stdout);
+        code = 0;
+    } catch (const OptionError& e) {
+        std::fprintf(stderr, "vedadazeraz: %s\n%s", e.what(), kUsage);
+        code = 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Say(const std::string& line) { std::fprintf(stderr, "vedadazeraz: %s\n", line.c_str()); }
+
+int RunProgram(int argc, char** argv, const DisplayConnector& connect) {
+    int code = 1;
+    const std::optional<Options> options = ReadCommandLine(argc, argv, code);
+    if (!options) return code;
+    std::optional<EndingSignals> signals;
+    try {
+        signals.emplace();
+    } catch (const vz::Exception& e) {
+        Say(e.what());
+        return 1;
+    }
+    try {
+        ProgramShell shell(*options, *signals);
+        code = shell.Run(connect);
+    } catch (const std::exception& e) {
+        if (signals->Received() == 0) Say(e.what());
+        code = 1;
+    }
+    return signals->End(code);
+}
+
+}  // namespace desktop

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <windows.h>
+
+#include "gfx/canvas.h"
+#include "scene/flight_scene.h"
+#include "scene/frame_damage.h"
+
+namespace saver {
+
+// Puts one scene's frames on an area of a window (in the window's client coordinates), so that
+// a window may show several scenes side by side. An area of the scene's size is kept
+// incrementally: the scene's frame damage plans what changes, the window is scrolled onto
+// itself (ScrollDC; under Wine the X server's copy) and only the damaged rectangles are composed
+// and sent. The whole frame goes on the first frame, after Invalidate (WM_PAINT, a display
+// change), when the area moved or changed size, and when the scroll could not move all of it (a
+// part hidden). An area of another size (the preview) gets every frame whole, stretched.
+class FramePresenter {
+public:
+    explicit FramePresenter(scene::FlightScene& scene) : scene_(scene), damage_(scene) {}
+    FramePresenter(const FramePresenter&) = delete;
+    FramePresenter& operator=(const FramePresenter&) = delete;
+
+    // What the window shows cannot be trusted any more.
+    void Invalidate() { wantsWhole_ = true; }
+
+    // One frame step and its presentation on `area` of the window's DC. Without a DC (no window
+    // yet, or the preview's taken away) the scene steps on and the next frame is whole.
+    void StepAndPresent(HDC window, const gfx::Rect& area);
+    // Puts the last frame whole, as it was shown, without a step.
+    void PresentWhole(HDC window, const gfx::Rect& area);
+    // Whether the last frame was sent whole (otherwise as its damaged rectangles).
+    bool LastFrameWhole() const { return workWhole_; }
+
+private:
+    bool OneToOne(const gfx::Rect& area) const;
+    bool ScrollArea(HDC window, const gfx::Rect& area, int32_t scroll) const;
+    void PutRect(HDC window, const gfx::Rect& area, const gfx::Rect& rect) const;
+
+    scene::FlightScene& scene_;
+    scene::FrameDamage damage_;
+    gfx::Rect lastArea_{};
+    bool wantsWhole_ = true;
+    bool workWhole_ = true;  // WorkBitmap holds the whole of the last frame
+};
+
+}  // namespace saver

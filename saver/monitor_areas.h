@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace saver {
+
+// The virtual screen: the smallest rectangle holding every monitor, in screen pixels. Its
+// corner is (0, 0) only when no monitor lies left of or above the primary one.
+RECT VirtualScreen();
+
+// Every monitor's rectangle in screen pixels, in the order the system lists them; the primary
+// screen alone when it lists none.
+std::vector<RECT> MonitorAreas();
+// The same into `areas`, whose room is reused: no allocation while the count stays.
+void ListMonitorAreas(std::vector<RECT>& areas);
+
+}  // namespace saver

@@ -1,0 +1,16 @@
+// Any bytes as the user's ~/.xscreensaver: read without fault, and whatever it holds, a line
+// of the preference after it (once any continued line has ended) decides.
+#include <cstdint>
+#include <string>
+
+#include "desktop/grab_preference.h"
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    desktop::GrabDesktopImagesIn(text);
+    VZ_FUZZ_CHECK(desktop::GrabDesktopImagesIn(text + "\n\ngrabDesktopImages: False\n") == false);
+    VZ_FUZZ_CHECK(desktop::GrabDesktopImagesIn(text + "\n\n*grabDesktopImages: True") == true);
+    VZ_FUZZ_CHECK(desktop::GrabDesktopImages(text + "\n\ngrabDesktopImages: off\n", "") == false);
+    return 0;
+}

@@ -1,0 +1,67 @@
+// Any bytes as the native program's command line (arguments split at NUL bytes; a first
+// argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
+// overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
+// every value in its range, and tells each value it replaced in one short line.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/options.h"
+#include "fuzz_check.h"
+
+namespace {
+
+std::vector<std::string> Arguments(std::string_view input) {
+    std::vector<std::string> arguments;
+    size_t start = 0;
+    while (start <= input.size()) {
+        const size_t end = std::min(input.find('\0', start), input.size());
+        arguments.emplace_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> arguments =
+        Arguments(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string screensaverWindow;
+    const bool windowGiven = !arguments.empty() && arguments.front().starts_with('=');
+    if (windowGiven) {
+        screensaverWindow = arguments.front().substr(1);
+        arguments.erase(arguments.begin());
+    }
+    try {
+        const desktop::Options options = desktop::ChooseWindow(
+            desktop::ParseOptions(arguments), windowGiven ? screensaverWindow.c_str() : nullptr);
+        VZ_FUZZ_CHECK(options.Width > 0 && options.Height > 0);
+        VZ_FUZZ_CHECK(options.Width <= 16384 && options.Height <= 16384);
+        VZ_FUZZ_CHECK(!options.Position ||
+                      (options.Position->X >= 0 && options.Position->Y >= 0 &&
+                       options.Position->X <= 32767 && options.Position->Y <= 32767));
+        VZ_FUZZ_CHECK(options.DelayMicroseconds >= 0 && options.DelayMicroseconds <= 10'000'000);
+        VZ_FUZZ_CHECK(options.Frames >= 0);
+        VZ_FUZZ_CHECK(options.Where != desktop::Target::WindowId || options.WindowId != 0);
+        for (const std::string& warning : options.Warnings) {
+            VZ_FUZZ_CHECK(warning.find_first_of("\n\r\x1b") == std::string::npos);
+            VZ_FUZZ_CHECK(warning.size() < 400);  // the value quoted: at most 60 escapes
+        }
+        settings::SaverSettings defaults;
+        defaults.PNum = 20;
+        defaults.KNum = 5;
+        defaults.WNum = 40;
+        const settings::SaverSettings s = desktop::ApplyOverrides(defaults, options.Overrides);
+        VZ_FUZZ_CHECK(s.PNum >= 1 && s.PNum <= 30);
+        VZ_FUZZ_CHECK(s.KNum >= 1 && s.KNum <= 30);
+        VZ_FUZZ_CHECK(s.WNum >= 1 && s.WNum <= 100);
+        VZ_FUZZ_CHECK(s.BSpeed >= 0 && s.BSpeed <= 20);
+        VZ_FUZZ_CHECK(s.LBack <= 0x00FFFFFF);
+    } catch (const desktop::OptionError& e) {
+        VZ_FUZZ_CHECK(*e.what() != '\0');
+    }
+    return 0;
+}

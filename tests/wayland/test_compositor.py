@@ -1,0 +1,136 @@
+"""Compositors the program cannot run on: none named, one that offers no layer shell (GNOME),
+one that never answers. Each is told in one line with exit code 1; an ending signal still ends
+the program at once while it waits."""
+
+import os
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from swaybench import program, wait_until
+
+
+class FakeCompositor:
+    """A Wayland socket that answers the registry with `globals` (name, interface, version)
+    and every sync with its done, or with nothing at all when `answer` is false."""
+
+    def __init__(self, directory, globals_=(), answer=True):
+        self.path = os.path.join(directory, "wayland-fake")
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(self.path)
+        self.server.listen(1)
+        self.globals = globals_
+        self.answer = answer
+        self.clients = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def message(target, opcode, payload):
+        return struct.pack("<II", target, (8 + len(payload)) << 16 | opcode) + payload
+
+    @staticmethod
+    def string(text):
+        data = text.encode() + b"\0"
+        return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+    def serve(self):
+        try:
+            client, _ = self.server.accept()
+        except OSError:
+            return
+        self.clients.append(client)
+        buffered = b""
+        while True:
+            try:
+                data = client.recv(4096)
+            except OSError:
+                return
+            if not data:
+                return
+            buffered += data
+            while len(buffered) >= 8:
+                target, word = struct.unpack("<II", buffered[:8])
+                size, opcode = word >> 16, word & 0xFFFF
+                if len(buffered) < size:
+                    break
+                body, buffered = buffered[8:size], buffered[size:]
+                if self.answer and target == 1:
+                    client.sendall(self.reply(opcode, struct.unpack("<I", body[:4])[0]))
+
+    def reply(self, opcode, new_id):
+        if opcode == 1:  # wl_display.get_registry
+            return b"".join(self.message(new_id, 0, struct.pack("<I", name) + self.string(iface) +
+                                         struct.pack("<I", version))
+                            for name, iface, version in self.globals)
+        # wl_display.sync: the callback's done, then the id given back
+        return (self.message(new_id, 0, struct.pack("<I", 1)) +
+                self.message(1, 1, struct.pack("<I", new_id)))
+
+    def stop(self):
+        self.server.close()
+        for client in self.clients:
+            client.close()
+
+
+class CompositorTest(unittest.TestCase):
+
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(prefix="vz-wayland-fake-")
+        self.fake = None
+        self.processes = []
+
+    def tearDown(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+            process.communicate()
+        if self.fake is not None:
+            self.fake.stop()
+        subprocess.run(["rm", "-rf", self.directory])
+
+    def start(self, env):
+        full = {"PATH": "/usr/bin:/bin", "HOME": self.directory,
+                "XDG_RUNTIME_DIR": self.directory}
+        full.update(env)
+        process = subprocess.Popen([program(), "--wayland", "--background", "fill"], env=full,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        self.processes.append(process)
+        return process
+
+    def expect_one_line(self, process, words, timeout=30):
+        _, said = process.communicate(timeout=timeout)
+        self.assertEqual(process.returncode, 1, said)
+        self.assertEqual(said.count("\n"), 1, said)
+        self.assertIn(words, said)
+
+    def test_without_wayland_display_it_says_so(self):
+        self.expect_one_line(self.start({}), "WAYLAND_DISPLAY is not set")
+
+    def test_a_compositor_without_the_layer_shell_is_told_in_one_line(self):
+        self.fake = FakeCompositor(self.directory, [(1, "wl_compositor", 4), (2, "wl_shm", 1),
+                                                    (3, "xdg_wm_base", 2), (4, "wl_seat", 7)])
+        self.expect_one_line(self.start({"WAYLAND_DISPLAY": "wayland-fake"}),
+                             "offers no layer shell (zwlr_layer_shell_v1)")
+
+    def test_a_compositor_that_never_answers_is_given_up(self):
+        self.fake = FakeCompositor(self.directory, answer=False)
+        self.expect_one_line(self.start({"WAYLAND_DISPLAY": "wayland-fake"}), "does not answer")
+
+    def test_an_ending_signal_ends_the_wait_for_an_answer_at_once(self):
+        self.fake = FakeCompositor(self.directory, answer=False)
+        process = self.start({"WAYLAND_DISPLAY": "wayland-fake"})
+        wait_until(lambda: self.fake.clients, 10, "the program to connect")
+        process.send_signal(signal.SIGTERM)
+        _, said = process.communicate(timeout=5)
+        self.assertEqual(process.returncode, -signal.SIGTERM, said)
+        self.assertEqual(said, "")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,47 @@
+// The program's option parsing, for tests of the settings program's command lines: prints what
+// the arguments set, over the defaults, one "name=value" a line (the warnings last), or the
+// error and exit code 1.
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "desktop/options.h"
+#include "settings/settings_table.h"
+
+int main(int argc, char** argv) {
+    desktop::Options o;
+    try {
+        o = desktop::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const desktop::OptionError& e) {
+        std::printf("error=%s\n", e.what());
+        return 1;
+    }
+    const settings::SaverSettings s =
+        desktop::ApplyOverrides(settings::DefaultSettings(), o.Overrides);
+    for (const settings::SettingRow& row : settings::SettingsTable()) {
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(s.*member)>,
+                                             std::string>) {
+                    std::printf("%.*s=%s\n", int(row.Name.size()), row.Name.data(),
+                                (s.*member).c_str());
+                } else {
+                    std::printf("%.*s=%lld\n", int(row.Name.size()), row.Name.data(),
+                                static_cast<long long>(s.*member));
+                }
+            },
+            row.Member);
+    }
+    std::printf("where=%d\nwindow=%lu\ndisplay=%s\nsize=%dx%d\n", static_cast<int>(o.Where),
+                o.WindowId, o.Display.c_str(), o.Width, o.Height);
+    if (o.Position) {
+        std::printf("position=%c%d%c%d\n", o.Position->FromRight ? '-' : '+', o.Position->X,
+                    o.Position->FromBottom ? '-' : '+', o.Position->Y);
+    }
+    std::printf("delay=%lld\nfps=%d\nseed=%lld\nframes=%d\nhelp=%d\n",
+                static_cast<long long>(o.DelayMicroseconds), o.Fps ? 1 : 0,
+                o.Seed ? static_cast<long long>(*o.Seed) : -1LL, o.Frames, o.Help ? 1 : 0);
+    for (const std::string& warning : o.Warnings) std::printf("warning=%s\n", warning.c_str());
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The scene's size for a window, and where its frame shows in the window.
+// gtest before the X headers, whose macros None and Status would clash.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include "x11/presenter.h"
+#include "x11/scene_size.h"
+
+namespace x11 {
+namespace {
+
+struct SceneCase {
+    const char* what;
+    Box window;
+    bool own;
+    Box monitor;
+    int32_t screenWidth, screenHeight;
+    SceneSize expected;
+};
+
+TEST(SceneSizeTest, TheWindowsOwnSizeOrItsMonitorsNeverLargerThanTheScreen) {
+    const Box full{0, 0, 1920, 1080}, right{1920, 0, 1024, 768};
+    const SceneCase cases[] = {
+        {"the daemon's window on its monitor",
+         {0, 0, 1920, 1080},
+         false,
+         full,
+         2944,
+         1080,
+         {1920, 1080, 0, 0}},
+        {"the daemon's window on the second monitor",
+         {1920, 0, 1024, 768},
+         false,
+         right,
+         2944,
+         1080,
+         {1024, 768, 1920, 0}},
+        {"the root across both monitors",
+         {0, 0, 2944, 1080},
+         false,
+         full,
+         2944,
+         1080,
+         {2944, 1080, 0, 0}},
+        {"a preview: the monitor's size",
+         {100, 50, 320, 240},
+         false,
+         right,
+         2944,
+         1080,
+         {1024, 768, 1920, 0}},
+        {"the own window at its own size",
+         {0, 0, 640, 480},
+         true,
+         full,
+         1920,
+         1080,
+         {640, 480, 0, 0}},
+        {"a window larger than the screen",
+         {0, 0, 20000, 20000},
+         false,
+         full,
+         1920,
+         1080,
+         {1920, 1080, 0, 0}},
+        {"an own window larger than the screen",
+         {0, 0, 16384, 500},
+         true,
+         full,
+         1920,
+         1080,
+         {1920, 500, 0, 0}},
+    };
+    for (const SceneCase& c : cases) {
+        const SceneSize size = FitScene(c.window, c.own, c.monitor, c.screenWidth, c.screenHeight);
+        EXPECT_EQ(size.Width, c.expected.Width) << c.what;
+        EXPECT_EQ(size.Height, c.expected.Height) << c.what;
+        EXPECT_EQ(size.OriginX, c.expected.OriginX) << c.what;
+        EXPECT_EQ(size.OriginY, c.expected.OriginY) << c.what;
+    }
+}
+
+struct PlacementCase {
+    const char* what;
+    int32_t frameWidth, frameHeight, windowWidth, windowHeight;
+    gfx::Rect expected;
+};
+
+TEST(PlacementTest, AShrunkFrameKeepsItsShapeBetweenBars) {
+    const PlacementCase cases[] = {
+        {"the frame's size", 640, 480, 640, 480, {0, 0, 640, 480}},
+        {"a larger window: the frame at its corner", 640, 480, 8000, 8000, {0, 0, 640, 480}},
+        {"a 16:9 frame into a 4:3 preview: bars above and below",
+         1920,
+         1080,
+         320,
+         240,
+         {0, 30, 320, 210}},
+        {"a 4:3 frame into a wide window: bars left and right",
+         640,
+         480,
+         320,
+         200,
+         {26, 0, 293, 200}},
+        {"the same shape, rounded", 640, 480, 213, 160, {0, 0, 213, 160}},
+        {"wider than the frame but not as high", 640, 480, 1000, 240, {340, 0, 660, 240}},
+        {"a sliver keeps a row", 1920, 1080, 1, 1, {0, 0, 1, 1}},
+        {"a very wide sliver", 1920, 1080, 1000, 1, {499, 0, 501, 1}},
+    };
+    for (const PlacementCase& c : cases) {
+        const gfx::Rect r =
+            Presenter::Placement(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(r.Left, c.expected.Left) << c.what;
+        EXPECT_EQ(r.Top, c.expected.Top) << c.what;
+        EXPECT_EQ(r.Right, c.expected.Right) << c.what;
+        EXPECT_EQ(r.Bottom, c.expected.Bottom) << c.what;
+    }
+}
+
+TEST(PlaceAlongTest, OffsetsFromEitherEdgeOfTheScreen) {
+    EXPECT_EQ(PlaceAlong(10, false, 300, 1920), 10);
+    EXPECT_EQ(PlaceAlong(0, true, 300, 1920), 1620);
+    EXPECT_EQ(PlaceAlong(20, true, 300, 1920), 1600);
+    EXPECT_EQ(PlaceAlong(0, true, 16384, 1920), -14464);  // off the screen to the left
+    EXPECT_EQ(PlaceAlong(32767, true, 16384, 1920), -32768);
+}
+
+}  // namespace
+}  // namespace x11

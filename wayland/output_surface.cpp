@@ -1,0 +1,277 @@
+#include "wayland/output_surface.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "desktop/fps_meter.h"
+#include "desktop/tiny_font.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+namespace wayland {
+
+namespace {
+
+constexpr int32_t kOverlayPadding = 2;
+
+// Joins rectangles whose bounding box is no larger than the two apart (one holds the other,
+// or they overlap as much as they stick out), until no such pair is left; returns how many
+// remain.
+int32_t JoinOverlapping(gfx::Rect* rects, int32_t count) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (int32_t i = 0; i < count; ++i) {
+            for (int32_t j = i + 1; j < count;) {
+                if (Area(Union(rects[i], rects[j])) <= Area(rects[i]) + Area(rects[j])) {
+                    rects[i] = Union(rects[i], rects[j]);
+                    rects[j] = rects[--count];
+                    joined = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+OutputSurface::OutputSurface(wl_compositor* compositor, wl_shm* shm,
+                             zwlr_layer_shell_v1* layerShell, wl_output* output, uint32_t name)
+    : shm_(shm), output_(output), name_(name) {
+    surface_ = wl_compositor_create_surface(compositor);
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(
+        layerShell, surface_, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vedadazeraz");
+    static const zwlr_layer_surface_v1_listener listener = {.configure = Configure,
+                                                            .closed = Close};
+    zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
+    zwlr_layer_surface_v1_set_anchor(
+        layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(layer_, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    // Committed without a buffer, the surface asks for its size and stays unmapped.
+    wl_surface_commit(surface_);
+}
+
+OutputSurface::~OutputSurface() {
+    if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
+    for (Slot& slot : slots_) slot.Buffer.reset();
+    zwlr_layer_surface_v1_destroy(layer_);
+    wl_surface_destroy(surface_);
+    wl_output_destroy(output_);
+}
+
+void OutputSurface::Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
+                              uint32_t width, uint32_t height) {
+    auto& self = *static_cast<OutputSurface*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    // Far beyond any output; keeps a hostile size from overflowing the buffer arithmetic.
+    constexpr uint32_t kLargest = 16384;
+    if (width == 0 || height == 0 || width > kLargest || height > kLargest) return;
+    self.width_ = static_cast<int32_t>(width);
+    self.height_ = static_cast<int32_t>(height);
+}
+
+void OutputSurface::Close(void* data, zwlr_layer_surface_v1*) {
+    static_cast<OutputSurface*>(data)->closed_ = true;
+}
+
+void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {
+    auto& self = *static_cast<OutputSurface*>(data);
+    wl_callback_destroy(callback);
+    self.frameCallback_ = nullptr;
+}
+
+std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
+    // Room to scroll a quarter of the height before the rows wrap.
+    reserve_ = std::max(height_ / 4, 64);
+    for (Slot& slot : slots_) {
+        slot.Buffer = std::make_unique<ShmBuffer>(shm_, width_, height_ + reserve_,
+                                                  WL_SHM_FORMAT_XRGB8888, 0, height_);
+        slot.Top = reserve_;
+        slot.Shows = -1;
+    }
+    frame_ = 0;
+    lastFull_ = true;
+    auto canvas = std::make_unique<gfx::MemoryCanvas>(
+        width_, height_, slots_[0].Buffer->Pixels().subspan(0, size_t(width_) * height_),
+        gfx::PixelOrder::Rgb);
+    canvas_ = canvas.get();
+    return canvas;
+}
+
+OutputSurface::Slot* OutputSurface::FreeSlot() {
+    for (Slot& slot : slots_) {
+        if (slot.Buffer != nullptr && !slot.Buffer->Busy()) return &slot;
+    }
+    return nullptr;
+}
+
+bool OutputSurface::ReadyForFrame() const {
+    return !closed_ && frameCallback_ == nullptr &&
+           std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
+               return slot.Buffer != nullptr && !slot.Buffer->Busy();
+           });
+}
+
+// The window moves up by rows, so that what the buffer showed appears that far lower; at the
+// buffer's top, the rows still to be shown move down to the bottom first.
+bool OutputSurface::ScrollWindow(Slot& slot, int32_t rows) {
+    if (rows < 0 || rows >= height_ || rows > reserve_) return false;
+    if (slot.Top - rows < 0) {
+        const auto pixels = slot.Buffer->Pixels();
+        const size_t row = size_t(width_);
+        std::memmove(&pixels[size_t(reserve_ + rows) * row], &pixels[size_t(slot.Top) * row],
+                     size_t(height_ - rows) * row * sizeof(uint32_t));
+        slot.Top = reserve_ + rows;
+    }
+    slot.Top -= rows;
+    return true;
+}
+
+void OutputSurface::StepAndPresent(scene::FrameDamage& damage) {
+    Slot* slot = FreeSlot();
+    if (slot == nullptr || canvas_ == nullptr) return;
+    ++frame_;
+    damage.Plan();
+    const int64_t age = slot->Shows < 0 ? 0 : frame_ - slot->Shows;
+    const bool afterLast = age == 2;
+    int32_t scrolled = damage.Scroll() + (afterLast ? lastScroll_ : 0);
+    bool incremental = !damage.Full() && (age == 1 || (afterLast && !lastFull_));
+    if (incremental) incremental = ScrollWindow(*slot, scrolled);
+    if (!incremental) {
+        slot->Top = reserve_;
+        scrolled = 0;
+    }
+    canvas_->Rebind(
+        slot->Buffer->Pixels().subspan(size_t(slot->Top) * width_, size_t(width_) * height_));
+    Compose(damage, incremental, afterLast, scrolled);
+    if (overlay_) DrawOverlay(*slot);
+    Damage(damage, incremental, afterLast, scrolled);
+    Remember(damage);
+    slot->Shows = frame_;
+    shown_ = slot;
+    overlayHeld_ = false;
+
+    wl_surface_attach(surface_, slot->Buffer->View(slot->Top), 0, 0);
+    frameCallback_ = wl_surface_frame(surface_);
+    static const wl_callback_listener listener = {.done = FrameDone};
+    wl_callback_add_listener(frameCallback_, &listener, this);
+    wl_surface_commit(surface_);
+    slot->Buffer->MarkBusy();
+    mapped_ = true;
+}
+
+// A buffer that holds the frame before the last lacks the last frame's damage too, moved by
+// this frame's scroll. Those rectangles and this frame's overlap much (the places sprites were
+// in the last frame are in both), so overlapping ones are composed as one: composing a place
+// twice gives the same pixels, but costs twice. The figures the buffer showed, moved by the
+// scroll, are composed over too.
+void OutputSurface::Compose(scene::FrameDamage& damage, bool incremental, bool afterLast,
+                            int32_t scrolled) {
+    scene::FlightScene& flight = damage.Scene();
+    if (!incremental) {
+        flight.CopyBackground();
+        flight.AdvanceScroll();
+        flight.DrawObjects();
+        return;
+    }
+    if (overlay_) {
+        const gfx::Rect shown = OverlayRect();
+        const gfx::Rect moved{shown.Left, shown.Top + scrolled, shown.Right, height_};
+        if (moved.Top < moved.Bottom) flight.ComposeWithin(moved);
+    }
+    if (!afterLast) {
+        damage.Compose();
+        return;
+    }
+    composedCount_ = 0;
+    for (const gfx::Rect& r : damage.Rects()) composed_[composedCount_++] = r;
+    const int32_t scroll = damage.Scroll();
+    for (int32_t i = 0; i < lastRectCount_; ++i) {
+        const gfx::Rect& r = lastRects_[i];
+        const gfx::Rect moved{r.Left, r.Top + scroll, r.Right,
+                              std::min(r.Bottom + scroll, height_)};
+        if (moved.Top < moved.Bottom) composed_[composedCount_++] = moved;
+    }
+    composedCount_ = JoinOverlapping(composed_.data(), composedCount_);
+    for (int32_t i = 0; i < composedCount_; ++i) flight.ComposeWithin(composed_[i]);
+    flight.AdvanceScroll();
+}
+
+void OutputSurface::ShowOverlay(std::string_view text) {
+    overlayLength_ = std::min(text.size(), overlayText_.size());
+    std::copy_n(text.begin(), overlayLength_, overlayText_.begin());
+    overlay_ = true;
+}
+
+// The compositor keeps showing the held buffer; only the figures need drawing into it again.
+void OutputSurface::RefreshHeldFrame() {
+    if (!overlay_ || overlayHeld_ || shown_ == nullptr) return;
+    DrawOverlay(*shown_);
+    const gfx::Rect box = OverlayRect();
+    wl_surface_attach(surface_, shown_->Buffer->View(shown_->Top), 0, 0);
+    wl_surface_damage(surface_, box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+    wl_surface_commit(surface_);
+    shown_->Buffer->MarkBusy();
+    overlayHeld_ = true;
+}
+
+// A black box over the lower left of the frame, cut to the frame, the figures white in it.
+gfx::Rect OutputSurface::OverlayRect() const {
+    const int32_t width =
+        desktop::TextWidth({overlayText_.data(), desktop::FpsMeter::kLongestText}) +
+        2 * kOverlayPadding;
+    const int32_t height = desktop::kGlyphHeight + 2 * kOverlayPadding;
+    return {0, std::max(0, height_ - height), std::min(width, width_), height_};
+}
+
+void OutputSurface::DrawOverlay(const Slot& slot) {
+    const gfx::Rect box = OverlayRect();
+    const auto rows = slot.Buffer->Pixels().subspan(size_t(slot.Top + box.Top) * width_,
+                                                    size_t(box.Bottom - box.Top) * width_);
+    for (int32_t y = 0; y < box.Bottom - box.Top; ++y) {
+        std::fill_n(&rows[size_t(y) * width_], box.Right, 0u);
+    }
+    desktop::DrawText(rows, width_, kOverlayPadding, kOverlayPadding,
+                      {overlayText_.data(), overlayLength_}, 0x00FFFFFFu);
+}
+
+// A scrolled window changes every row the output shows; without a scroll only the rectangles
+// (and the figures) changed.
+void OutputSurface::Damage(const scene::FrameDamage& damage, bool incremental, bool afterLast,
+                           int32_t scrolled) {
+    const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
+    if (!incremental || scrolled != 0 || !byBuffer) {
+        if (byBuffer) {
+            wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+        } else {
+            wl_surface_damage(surface_, 0, 0, width_, height_);
+        }
+        return;
+    }
+    const auto add = [this](const gfx::Rect& r) {
+        wl_surface_damage_buffer(surface_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    };
+    if (afterLast) {
+        for (int32_t i = 0; i < composedCount_; ++i) add(composed_[i]);
+    } else {
+        for (const gfx::Rect& r : damage.Rects()) add(r);
+    }
+    if (overlay_) add(OverlayRect());
+}
+
+void OutputSurface::Remember(const scene::FrameDamage& damage) {
+    lastFull_ = damage.Full();
+    lastScroll_ = damage.Scroll();
+    lastRectCount_ = 0;
+    for (const gfx::Rect& r : damage.Rects()) lastRects_[lastRectCount_++] = r;
+}
+
+}  // namespace wayland

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "gfx/canvas.h"
+#include "gfx/memory_canvas.h"
+#include "scene/flight_scene.h"
+#include "scene/frame_damage.h"
+#include "wayland/shm_buffer.h"
+
+struct wl_callback;
+struct wl_compositor;
+struct wl_output;
+struct wl_shm;
+struct wl_surface;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+
+namespace wayland {
+
+// One output and the layer surface that covers it: on the overlay layer, anchored to all four
+// edges, taking no room from others and the keyboard from all, at the size the compositor
+// configures (buffer scale 1). Frames go into two shm buffers in turn, the scene composing
+// straight into the one the compositor does not hold.
+//
+// Each buffer's memory is taller than the surface, which shows a window of its rows (a buffer
+// made at that row); the ground scrolls by moving that window up, so that only what the frame
+// damage names is composed: for a buffer that holds the frame before the last, the last frame's
+// damage too. A window at the memory's top wraps: its rows move down to the bottom.
+class OutputSurface {
+public:
+    OutputSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell,
+                  wl_output* output, uint32_t name);
+    ~OutputSurface();
+    OutputSurface(const OutputSurface&) = delete;
+    OutputSurface& operator=(const OutputSurface&) = delete;
+
+    uint32_t Name() const { return name_; }
+    wl_output* Output() const { return output_; }
+
+    // The size last configured (0 x 0 before the first configure).
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    bool Closed() const { return closed_; }
+    // A frame has been shown: what the output shows is the program's.
+    bool Mapped() const { return mapped_; }
+
+    // Makes the two buffers at the configured size and gives the canvas the scene draws on
+    // (its WorkBitmap), over the rows of whichever buffer the next frame goes to.
+    std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas();
+
+    // Whether a frame may be drawn now: the compositor has shown the last one (its frame
+    // callback came) and holds at most one of the two buffers.
+    bool ReadyForFrame() const;
+    // The scene's next frame (planned and composed through the damage), composed into the free
+    // buffer and shown.
+    void StepAndPresent(scene::FrameDamage& damage);
+    // Figures drawn small over the lower left of every frame from the next on (--fps).
+    void ShowOverlay(std::string_view text);
+    // The last frame is held and was composed whole again over its figures: they go back on.
+    void RefreshHeldFrame();
+
+private:
+    struct Slot {
+        std::unique_ptr<ShmBuffer> Buffer;
+        int32_t Top = 0;     // the buffer's row at the surface's top
+        int64_t Shows = -1;  // the frame it holds; -1: none
+    };
+
+    static void Configure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
+                          uint32_t width, uint32_t height);
+    static void Close(void* data, zwlr_layer_surface_v1* surface);
+    static void FrameDone(void* data, wl_callback* callback, uint32_t time);
+    Slot* FreeSlot();
+    bool ScrollWindow(Slot& slot, int32_t rows);
+    void Compose(scene::FrameDamage& damage, bool incremental, bool afterLast, int32_t scrolled);
+    void DrawOverlay(const Slot& slot);
+    void Damage(const scene::FrameDamage& damage, bool incremental, bool afterLast,
+                int32_t scrolled);
+    gfx::Rect OverlayRect() const;
+    void Remember(const scene::FrameDamage& damage);
+
+    wl_shm* shm_;
+    wl_output* output_;
+    uint32_t name_;
+    wl_surface* surface_ = nullptr;
+    zwlr_layer_surface_v1* layer_ = nullptr;
+    wl_callback* frameCallback_ = nullptr;
+    int32_t width_ = 0, height_ = 0;
+    bool closed_ = false;
+    bool mapped_ = false;
+
+    std::array<Slot, 2> slots_;
+    int32_t reserve_ = 0;  // rows of each buffer above the surface's window, for scrolling
+    gfx::MemoryCanvas* canvas_ = nullptr;  // the scene's WorkBitmap, owned by the scene
+    int64_t frame_ = 0;                    // the frames drawn so far
+
+    // The last frame's damage, which a buffer holding the frame before it also lacks.
+    std::array<gfx::Rect, scene::FrameDamage::kMaxRects> lastRects_{};
+    int32_t lastRectCount_ = 0;
+    int32_t lastScroll_ = 0;
+    bool lastFull_ = true;
+    // The --fps figures, drawn over each frame; what a buffer showed of them is composed over.
+    std::array<char, 32> overlayText_{};
+    size_t overlayLength_ = 0;
+    bool overlay_ = false;
+    bool overlayHeld_ = false;  // drawn again over the held frame
+    Slot* shown_ = nullptr;     // the buffer of the last frame
+
+    // What a frame after the last composes: its own damage and the last's, joined.
+    std::array<gfx::Rect, 2 * scene::FrameDamage::kMaxRects> composed_{};
+    int32_t composedCount_ = 0;
+};
+
+}  // namespace wayland

@@ -36,22 +36,6 @@ double Now() {
     return static_cast<double>(counter.QuadPart) / ticksPerMs;
 }
 
-// Waits, dispatching what arrives, as the saver's message loop does between two ticks.
-bool PumpFor(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) return false;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        const auto left = static_cast<int32_t>(end - GetTickCount());
-        if (left <= 0) return true;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
-    }
-}
-
 double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     const size_t n = samples.size();
@@ -62,7 +46,9 @@ double Median(std::vector<double> samples) {
 double Time(int reps, DWORD pauseMs, const std::function<void()>& work) {
     std::vector<double> samples;
     for (int i = 0; i < reps; ++i) {
-        if (pauseMs && !PumpFor(pauseMs)) throw vz::Exception("the saver window was closed");
+        if (pauseMs && !ui::PumpMessagesFor(pauseMs)) {
+            throw vz::Exception("the saver window was closed");
+        }
         const double start = Now();
         work();
         samples.push_back(Now() - start);
@@ -104,7 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         // The bench runs on one monitor: its scene is the one timed part by part.
         scene::FlightScene& flight = *Form1->Scenes.front().Scene;
         Form1->Show();
-        if (!PumpFor(500)) throw vz::Exception("the saver window was closed");
+        if (!ui::PumpMessagesFor(500)) throw vz::Exception("the saver window was closed");
 
         const int32_t width = GetSystemMetrics(SM_CXSCREEN);
         const int32_t height = GetSystemMetrics(SM_CYSCREEN);

@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include <cstdint>
+
 #include "base/text_conversion.h"
 #include "ui/common_dialogs.h"
 #include "ui/form.h"
@@ -126,6 +128,28 @@ void Application::ShowException(const std::exception& error) {
     ModalScope scope(owner);
     MessageBoxW(owner, vz::Widen(text).c_str(), vz::Widen(title_).c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+bool PumpMessagesFor(DWORD ms, HANDLE wakeOn) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return false;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        DWORD wait = INFINITE;
+        if (ms != INFINITE) {
+            const auto left = static_cast<int32_t>(end - GetTickCount());
+            if (left <= 0) return true;
+            wait = static_cast<DWORD>(left);
+        }
+        // With no handle to wait on, WAIT_OBJECT_0 means input arrived.
+        const DWORD count = wakeOn ? 1 : 0;
+        const DWORD woke = MsgWaitForMultipleObjects(count, &wakeOn, FALSE, wait, QS_ALLINPUT);
+        if (wakeOn && woke == WAIT_OBJECT_0) return true;
+    }
 }
 
 }  // namespace ui

@@ -99,4 +99,9 @@ void Application::Guard(F&& handler) {
     }
 }
 
+// Dispatches what arrives for `ms` milliseconds (INFINITE: without end), or until `wakeOn` is
+// signalled when one is given, without the application's filter, as between two timer ticks;
+// false once a quit request arrives.
+bool PumpMessagesFor(DWORD ms, HANDLE wakeOn = nullptr);
+
 }  // namespace ui

@@ -41,29 +41,6 @@ DWORD WINAPI ReadLines(void*) {
     return 0;
 }
 
-// Dispatches messages for `ms`, or (ms == INFINITE) until a line arrives on stdin; false when
-// the program is told to quit.
-bool Pump(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) return false;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        DWORD wait = INFINITE;
-        if (ms != INFINITE) {
-            const auto left = static_cast<int32_t>(end - GetTickCount());
-            if (left <= 0) return true;
-            wait = static_cast<DWORD>(left);
-        }
-        const DWORD woke = MsgWaitForMultipleObjects(ms == INFINITE ? 1 : 0, &lineArrived, FALSE,
-                                                     wait, QS_ALLINPUT);
-        if (ms == INFINITE && woke == WAIT_OBJECT_0) return true;
-    }
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -97,7 +74,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             settings, scene::MakeMemoryPlatform(width, height, kClockSeconds), pictures);
         reference.SetUp();
         Form1->Show();
-        if (!Pump(500)) return 1;
+        if (!ui::PumpMessagesFor(500)) return 1;
 
         int32_t frame = 0;
         for (int i = 2; i < __argc; ++i) {
@@ -113,7 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                 whole = monitor.Presenter->LastFrameWhole();
                 reference.Step();
                 ++frame;
-                if (!Pump(kTickMs)) return 1;
+                if (!ui::PumpMessagesFor(kTickMs)) return 1;
             }
             gfx::SaveRgbFile(
                 dir + "\\frame-" + std::to_string(frame) + ".rgb",
@@ -121,7 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             std::printf("{\"frame\":%d,\"whole\":%s,\"width\":%d,\"height\":%d}\n", frame,
                         whole ? "true" : "false", width, height);
             std::fflush(stdout);
-            if (!Pump(INFINITE)) return 1;
+            if (!ui::PumpMessagesFor(INFINITE, lineArrived)) return 1;
         }
     } catch (const std::exception& error) {
         std::printf("{\"error\":\"%s\"}\n", error.what());

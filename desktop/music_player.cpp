@@ -174,9 +174,6 @@ Synthesizer MakeSynthesizer(const std::string& midiFile, const MusicOptions& opt
     };
     if (s.Settings == nullptr) fail("FluidSynth cannot be set up");
     fluid_settings_setnum(s.Settings, "synth.sample-rate", sampleRate);
-    if (!options.AudioDriver.empty()) {
-        fluid_settings_setstr(s.Settings, "audio.driver", options.AudioDriver.c_str());
-    }
     if (!options.OutputFile.empty()) {
         fluid_settings_setstr(s.Settings, "audio.file.name", options.OutputFile.c_str());
     }

@@ -157,12 +157,16 @@ void Geometry(Options& options, const Arg& a) {
     options.Position = defaults.Position;
 }
 
+OptionError NotAWindowId(const std::string& name, std::string_view value) {
+    return OptionError(name, "bad value " + vz::QuotedText(value) + " for " + name +
+                                 ": expected a window id, decimal or 0x hexadecimal");
+}
+
 // A window that is not there is no value to fall back from: drawing elsewhere would be wrong.
 void WindowId(Options& options, const Arg& a) {
     const auto id = ParseWindowId(a.Value);
     if (!id) {
-        throw OptionError(a.Option, "bad value " + vz::QuotedText(a.Value) + " for " + a.Option +
-                                        ": expected a window id, decimal or 0x hexadecimal");
+        throw NotAWindowId(a.Option, a.Value);
     }
     options.Where = Target::WindowId;
     options.WindowId = *id;
@@ -350,9 +354,7 @@ Options ChooseWindow(Options options, const char* screensaverWindow) {
     }
     const auto id = ParseWindowId(screensaverWindow);
     if (!id) {
-        throw OptionError("XSCREENSAVER_WINDOW", "bad value " + vz::QuotedText(screensaverWindow) +
-                                                     " for XSCREENSAVER_WINDOW: expected a "
-                                                     "window id, decimal or 0x hexadecimal");
+        throw NotAWindowId("XSCREENSAVER_WINDOW", screensaverWindow);
     }
     options.Where = Target::WindowId;
     options.WindowId = *id;

@@ -235,7 +235,7 @@ bool ProgramShell::FrameDue(const Showing& showing) const {
 }
 
 bool ProgramShell::FrameHeld(const Showing& showing) const {
-    return showing.Drawable && options_.Frames > 0 && showing.Frames >= options_.Frames;
+    return showing.Drawable && !FrameDue(showing);
 }
 
 void ProgramShell::Frame(Showing& showing) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "settings/value_name.h"
+
 namespace desktop {
 namespace {
 
@@ -80,19 +82,13 @@ std::optional<uint32_t> RgbIntensity(std::string_view text) {
 }
 
 bool StartsWithCaseless(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
+    return settings::SameName(text.substr(0, prefix.size()), prefix);
 }
 
 std::optional<uint32_t> Named(std::string_view text) {
     for (size_t i = 0; i < kXColourNameCount; ++i) {
         const NamedColour& entry = kXColourNames[i];
-        if (entry.Name.size() == text.size() && StartsWithCaseless(text, entry.Name)) {
-            return entry.Rgb;
-        }
+        if (settings::SameName(text, entry.Name)) return entry.Rgb;
     }
     return std::nullopt;
 }

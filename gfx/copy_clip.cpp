@@ -43,9 +43,8 @@ std::optional<ClippedCopy> ClipCopy(const Rect& destRect, int32_t destWidth, int
 }
 
 std::optional<Rect> ClipRect(const Rect& rect, int32_t width, int32_t height) {
-    const Rect clipped{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, width),
-                       std::min(rect.Bottom, height)};
-    if (clipped.Left >= clipped.Right || clipped.Top >= clipped.Bottom) return std::nullopt;
+    Rect clipped{};
+    if (!Intersect(rect, {0, 0, width, height}, clipped)) return std::nullopt;
     return clipped;
 }
 

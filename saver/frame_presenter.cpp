@@ -13,18 +13,21 @@ bool SameRect(const gfx::Rect& a, const gfx::Rect& b) {
     return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
-}  // namespace
-
-bool FramePresenter::OneToOne(const gfx::Rect& area) const {
-    const gfx::GdiCanvas* frame = FrameOf(scene_);
-    return frame && area.Right - area.Left == frame->Width() &&
-           area.Bottom - area.Top == frame->Height();
+bool OneToOne(const gfx::Rect& area, const gfx::GdiCanvas& frame) {
+    return area.Right - area.Left == frame.Width() && area.Bottom - area.Top == frame.Height();
 }
+
+void PutRect(HDC window, const gfx::Rect& area, const gfx::GdiCanvas& frame,
+             const gfx::Rect& rect) {
+    BitBlt(window, area.Left + rect.Left, area.Top + rect.Top, rect.Right - rect.Left,
+           rect.Bottom - rect.Top, frame.Dc(), rect.Left, rect.Top, SRCCOPY);
+}
+
+}  // namespace
 
 void FramePresenter::StepAndPresent(HDC window, const gfx::Rect& area) {
     const gfx::GdiCanvas* frame = FrameOf(scene_);
-    const bool oneToOne = OneToOne(area);
-    if (wantsWhole_ || !window || !frame || !oneToOne || !SameRect(area, lastArea_)) {
+    if (wantsWhole_ || !window || !frame || !OneToOne(area, *frame) || !SameRect(area, lastArea_)) {
         damage_.RepaintAll();
     }
     damage_.Plan();
@@ -41,7 +44,7 @@ void FramePresenter::StepAndPresent(HDC window, const gfx::Rect& area) {
         if (!damage_.Full()) scene_.ComposeHeldFrame();
         gfx::PresentCanvas(window, area, *frame);
     } else {
-        for (const gfx::Rect& rect : damage_.Rects()) PutRect(window, area, rect);
+        for (const gfx::Rect& rect : damage_.Rects()) PutRect(window, area, *frame, rect);
     }
     workWhole_ = whole;
     wantsWhole_ = false;
@@ -66,11 +69,6 @@ bool FramePresenter::ScrollArea(HDC window, const gfx::Rect& area, int32_t scrol
     if (!ScrollDC(window, 0, scroll, &rect, &rect, nullptr, &update)) return false;
     const RECT strip{area.Left, area.Top, area.Right, area.Top + scroll};
     return EqualRect(&update, &strip) || IsRectEmpty(&update);
-}
-
-void FramePresenter::PutRect(HDC window, const gfx::Rect& area, const gfx::Rect& rect) const {
-    BitBlt(window, area.Left + rect.Left, area.Top + rect.Top, rect.Right - rect.Left,
-           rect.Bottom - rect.Top, FrameOf(scene_)->Dc(), rect.Left, rect.Top, SRCCOPY);
 }
 
 }  // namespace saver

@@ -33,9 +33,7 @@ public:
     bool LastFrameWhole() const { return workWhole_; }
 
 private:
-    bool OneToOne(const gfx::Rect& area) const;
     bool ScrollArea(HDC window, const gfx::Rect& area, int32_t scroll) const;
-    void PutRect(HDC window, const gfx::Rect& area, const gfx::Rect& rect) const;
 
     scene::FlightScene& scene_;
     scene::FrameDamage damage_;

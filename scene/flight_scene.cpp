@@ -177,6 +177,10 @@ void FlightScene::SetupBigPlane() {
 
 void FlightScene::Step() {
     MoveObjects();
+    ComposeFrame();
+}
+
+void FlightScene::ComposeFrame() {
     CopyBackground();
     AdvanceScroll();
     DrawObjects();
@@ -232,12 +236,6 @@ void FlightScene::CopyBackground() {
     CopyGroundAt({0, 0, ScreenWidth(), h}, ScrollPos, h);
 }
 
-// The ground's own height, so that a copy of many small rectangles does not ask the screen's
-// size for each.
-void FlightScene::CopyGround(const gfx::Rect& rect) {
-    if (BackBitmap) CopyGroundAt(rect, ScrollPos, BackBitmap->Height());
-}
-
 // Row r of the ground lands on row (r + s) mod H of the frame: the rows from s down come from
 // the ground's top (copied first), those above s from its bottom.
 void FlightScene::CopyGroundAt(const gfx::Rect& rect, int32_t s, int32_t h) {
@@ -276,7 +274,9 @@ void FlightScene::DrawObjects() {
 
 void FlightScene::ComposeWithin(const gfx::Rect& rect) {
     if (!WorkBitmap) return;
-    CopyGround(rect);
+    // The ground's own height, so that a copy of many small rectangles does not ask the
+    // screen's size for each.
+    if (BackBitmap) CopyGroundAt(rect, ScrollPos, BackBitmap->Height());
     gfx::Canvas& work = *WorkBitmap;
     ForEachSprite([&](const TSpriteCell& cell, int32_t x, int32_t y) {
         DrawCellWithin(cell, work, x, y, rect);

@@ -44,16 +44,15 @@ public:
     void SetupClouds();
     void SetupBigPlane();
 
-    // One frame step without the presentation: move, copy the ground, advance the scroll, draw.
+    // One frame step without the presentation: move, then compose the frame.
     void Step();
     void MoveObjects();
+    // The whole frame over the moved objects: copy the ground, advance the scroll, draw.
+    void ComposeFrame();
     void CopyBackground();
     void AdvanceScroll();
     void DrawObjects();
 
-    // The ground copied onto a rectangle of WorkBitmap as CopyBackground lays it at ScrollPos,
-    // wrapped at the ground's height.
-    void CopyGround(const gfx::Rect& rect);
     // The ground and then the objects, cut down to the rectangle: the pixels the copy and the
     // draw of Step put there.
     void ComposeWithin(const gfx::Rect& rect);

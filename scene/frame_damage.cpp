@@ -55,9 +55,7 @@ void FrameDamage::Plan() {
 
 void FrameDamage::Compose() {
     if (full_) {
-        scene_.CopyBackground();
-        scene_.AdvanceScroll();
-        scene_.DrawObjects();
+        scene_.ComposeFrame();
         return;
     }
     for (int32_t i = 0; i < rectCount_; ++i) scene_.ComposeWithin(rects_[i]);

@@ -177,9 +177,7 @@ void OutputSurface::Compose(scene::FrameDamage& damage, bool incremental, bool a
                             int32_t scrolled) {
     scene::FlightScene& flight = damage.Scene();
     if (!incremental) {
-        flight.CopyBackground();
-        flight.AdvanceScroll();
-        flight.DrawObjects();
+        flight.ComposeFrame();
         return;
     }
     if (overlay_) {

@@ -10,6 +10,7 @@
 //   saver_frame_pixels.exe DIR N|paint...
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@ constexpr int64_t kClockSeconds = 1700000000;
 constexpr DWORD kTickMs = 100;
 
 HANDLE lineArrived = nullptr;
+std::atomic<bool> inputEnded{false};
 
 DWORD WINAPI ReadLines(void*) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -38,6 +40,9 @@ DWORD WINAPI ReadLines(void*) {
     while (ReadFile(input, &byte, 1, &read, nullptr) && read == 1) {
         if (byte == '\n') SetEvent(lineArrived);
     }
+    // The test that drives it has gone: nothing will ask for another frame.
+    inputEnded = true;
+    SetEvent(lineArrived);
     return 0;
 }
 
@@ -98,7 +103,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             std::printf("{\"frame\":%d,\"whole\":%s,\"width\":%d,\"height\":%d}\n", frame,
                         whole ? "true" : "false", width, height);
             std::fflush(stdout);
-            if (!ui::PumpMessagesFor(INFINITE, lineArrived)) return 1;
+            if (!ui::PumpMessagesFor(INFINITE, lineArrived) || inputEnded) return 1;
         }
     } catch (const std::exception& error) {
         std::printf("{\"error\":\"%s\"}\n", error.what());

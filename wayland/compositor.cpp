@@ -170,7 +170,7 @@ bool Compositor::PrepareRead() {
     if (wl_display_prepare_read(display_) != 0) return false;
     prepared_ = true;
     // A socket the compositor does not empty is no reason to wait: the rest goes next time.
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) lost_ = true;
+    Flush();
     return true;
 }
 

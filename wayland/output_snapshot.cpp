@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 
 #include "base/exception.h"
+#include "gfx/memory_canvas.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace wayland {
@@ -95,7 +96,7 @@ bool ShmPixelColor(uint32_t format, uint32_t pixel, uint32_t& color) {
     switch (format) {
         case WL_SHM_FORMAT_XRGB8888:
         case WL_SHM_FORMAT_ARGB8888:  // 0xAARRGGBB
-            color = (pixel & 0x0000FF00) | (pixel & 0x000000FF) << 16 | (pixel & 0x00FF0000) >> 16;
+            color = gfx::SwapRedBlue(pixel);
             return true;
         case WL_SHM_FORMAT_XBGR8888:
         case WL_SHM_FORMAT_ABGR8888:  // 0xAABBGGRR

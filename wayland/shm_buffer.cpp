@@ -13,7 +13,6 @@ namespace wayland {
 ShmBuffer::ShmBuffer(wl_shm* shm, int32_t width, int32_t height, uint32_t format, int32_t stride,
                      int32_t viewRows)
     : width_(width),
-      height_(height),
       stride_(stride > 0 ? stride : width * 4),
       format_(format),
       viewRows_(viewRows) {

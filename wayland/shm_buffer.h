@@ -26,9 +26,6 @@ public:
     ShmBuffer(const ShmBuffer&) = delete;
     ShmBuffer& operator=(const ShmBuffer&) = delete;
 
-    int32_t Width() const { return width_; }
-    int32_t Height() const { return height_; }
-    int32_t Stride() const { return stride_; }
     std::span<uint32_t> Pixels() const { return pixels_; }
     wl_buffer* Get() const { return buffer_; }
     wl_buffer* View(int32_t top);
@@ -40,7 +37,7 @@ private:
     static void Released(void* data, wl_buffer* buffer);
     wl_buffer* MakeBuffer(int32_t top, int32_t rows);
 
-    int32_t width_, height_, stride_;
+    int32_t width_, stride_;
     uint32_t format_;
     int32_t viewRows_;
     wl_shm_pool* pool_ = nullptr;

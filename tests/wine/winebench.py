@@ -8,7 +8,7 @@ and uses `WineTestCase` plus the functions of the bench, all reachable from here
 
 - bench_wine: processes and prefix (state of the run, architecture, paths, wine env, run/start),
 - bench_windows: windows and controls (window probe, message boxes, cursor, the pointer, real X
-  input, preview host),
+  input, preview host, the saver started ready for input, message and style numbers),
 - bench_store: the registry, and the saver's settings store and password switch in it,
 - bench_pictures: screenshots, pixels and the frames passing on the screen,
 - bench_fixtures: the fixture DLLs standing in for the password services,

@@ -4,7 +4,6 @@
 
 #include "app/command_line.h"
 #include "app/run_modes.h"
-#include "app/run_state.h"
 #include "base/exception.h"
 #include "ui/application.h"
 
@@ -20,11 +19,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const auto choice =
         app::ChooseRunMode(app::SplitCommandLine(GetCommandLineA(), IsAnsiLeadByte));
     if (!choice) return kRefused;
-    app::RunMode = choice->RunMode;
-    if (app::RunMode == app::rmPreview) {
-        app::PreviewWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(choice->PreviewWnd));
-        if (!app::TakePreviewMutex()) return kRefused;
-    }
+    if (choice->RunMode == app::rmPreview && !app::TakePreviewMutex()) return kRefused;
 
     ui::Application& application = ui::Application::Instance();
     try {

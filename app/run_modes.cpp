@@ -1,7 +1,6 @@
 #include "app/run_modes.h"
 
 #include "app/change_password.h"
-#include "app/run_state.h"
 #include "dialog/aniset.h"
 #include "dialog/form3.h"
 #include "saver/saver_window.h"
@@ -15,11 +14,11 @@ constexpr char kSaverTitle[] = "Vedadazeraz";
 
 HWND ToWindow(int32_t handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
 
-void StartPreview(ui::Application& application) {
+void StartPreview(ui::Application& application, HWND host) {
     // No task-bar button for a preview.
     ShowWindow(application.Handle(), SW_HIDE);
-    ShowWindow(PreviewWnd, SW_SHOW);
-    application.CreateForm(Form1, saver::RunContext{saver::WindowMode::Preview, PreviewWnd});
+    ShowWindow(host, SW_SHOW);
+    application.CreateForm(Form1, saver::RunContext{saver::WindowMode::Preview, host});
 }
 
 void StartSaver(ui::Application& application) {
@@ -33,8 +32,7 @@ void StartConfigure(ui::Application& application) {
 }
 
 void StartChangePassword(const ModeChoice& choice) {
-    PreviewWnd = choice.OwnerGiven ? ToWindow(choice.PreviewWnd) : GetForegroundWindow();
-    ChangePassword(PreviewWnd);
+    ChangePassword(choice.OwnerGiven ? ToWindow(choice.PreviewWnd) : GetForegroundWindow());
 }
 
 }  // namespace
@@ -44,16 +42,17 @@ bool TakePreviewMutex() {
         CloseHandle(running);
         return false;
     }
-    MutexHandle = CreateMutexA(nullptr, TRUE, kPreviewMutex);
+    // Never closed: the process holds the mutex until it ends.
+    const HANDLE mutex = CreateMutexA(nullptr, TRUE, kPreviewMutex);
     // Two previews starting together may both miss the other's mutex; the second to create it
     // learns so here.
-    return !(MutexHandle && GetLastError() == ERROR_ALREADY_EXISTS);
+    return !(mutex && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 void StartMode(ui::Application& application, const ModeChoice& choice) {
     switch (choice.RunMode) {
         case rmPreview:
-            StartPreview(application);
+            StartPreview(application, ToWindow(choice.PreviewWnd));
             break;
         case rmConfigure:
             StartConfigure(application);

@@ -22,8 +22,7 @@ FULL_SCENE = ["--planes", "30", "--clouds", "30", "--trees", "100", "--show-clou
 
 
 def ticks(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    fields = swaybench.proc_stat(pid)
     return int(fields[11]) + int(fields[12])  # utime, stime
 
 

@@ -3,6 +3,7 @@
 #include "base/exception.h"
 #include "base/quoted_text.h"
 #include "settings/file_backend.h"
+#include "settings/music_switch.h"
 #include "settings/settings_store.h"
 #include "settings/settings_table.h"
 
@@ -34,9 +35,12 @@ LoadedSettings LoadSettingsFile(const std::filesystem::path& path,
 }
 
 void SwitchMusicOff(const std::filesystem::path& path) {
-    // The store's own texts for a failed write are the Windows dialog's; here the line is English.
     settings::FileBackend backend(path);
-    if (backend.WriteText(settings::kSection, "Music", "0") != settings::WriteStatus::Written) {
+    try {
+        settings::SwitchMusicOff(backend);
+    } catch (const vz::Exception&) {
+        // The store's own texts for a failed write are the Windows dialog's; here the line is
+        // English.
         throw vz::Exception(backend.WriteError().empty()
                                 ? "the settings file " + vz::QuotedPath(path.string()) +
                                       " cannot hold the value"

@@ -1,6 +1,6 @@
 #include "saver/saver_window.h"
+#include "settings/music_switch.h"
 #include "settings/registry_backend.h"
-#include "settings/settings_store.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -10,12 +10,6 @@ constexpr char kDeviceErrorMessage[] =
     "ﾃﾞﾊﾞｲｽｴﾗｰです"
     "\n"
     "音楽をならすのﾁｪｯｸを外します.";
-
-void SwitchMusicOff() {
-    settings::RegistryBackend backend;
-    settings::SettingsStore store(backend);
-    store.WriteBool(settings::kSection, "Music", false);
-}
 
 }  // namespace
 
@@ -33,5 +27,6 @@ void TForm1::StartMusic() {
     // Told once, then later runs start silent. The scene goes on without music: a close
     // request here would ask for the password before the saver has even been seen.
     ui::ShowMessage(kDeviceErrorMessage);
-    SwitchMusicOff();
+    settings::RegistryBackend backend;
+    settings::SwitchMusicOff(backend);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -114,9 +115,13 @@ void CheckOnlyTheValueChanged(const Lines& before, const Lines& after, bool exis
     }
 }
 
-// One write through the backend, checked line by line and value by value.
+// One write that sets (section, name) to text, false when refused; it may write through the
+// backend given or open the file itself.
+using Write = std::function<bool(settings::FileBackend& backend)>;
+
+// One write, checked line by line and value by value.
 bool CheckedWrite(const fs::path& path, const std::string& section, const std::string& name,
-                  const std::string& text) {
+                  const std::string& text, const Write& write) {
     const std::string before = ReadFile(path);
     settings::FileBackend backend(path);
     const Lines beforeLines = RawLines(before);
@@ -126,7 +131,7 @@ bool CheckedWrite(const fs::path& path, const std::string& section, const std::s
     const bool existed =
         backend.ReadValue(section, name).State == settings::StoredValue::Status::Found;
 
-    if (backend.WriteText(section, name, text) != settings::WriteStatus::Written) {
+    if (!write(backend)) {
         VZ_FUZZ_CHECK(ReadFile(path) == before);
         return false;
     }
@@ -183,11 +188,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                         : input.ConsumeRandomLengthString(16);
         const std::string name = input.ConsumeRandomLengthString(16);
         const std::string text = input.ConsumeRandomLengthString(64);
-        CheckedWrite(path, section, name, text);
+        CheckedWrite(path, section, name, text, [&](settings::FileBackend& backend) {
+            return backend.WriteText(section, name, text) == settings::WriteStatus::Written;
+        });
     }
 
     // Music switched off as the program does it: that line alone, the rest read as before.
-    VZ_FUZZ_CHECK(CheckedWrite(path, settings::kSection, "Music", "0"));
+    const auto switchMusicOff = [&](settings::FileBackend&) {
+        try {
+            desktop::SwitchMusicOff(path);
+            return true;
+        } catch (const vz::Exception&) {
+            return false;
+        }
+    };
+    VZ_FUZZ_CHECK(CheckedWrite(path, settings::kSection, "Music", "0", switchMusicOff));
     const desktop::LoadedSettings reread =
         desktop::LoadSettingsFile(path, [](const std::string&) { VZ_FUZZ_CHECK(false); });
     VZ_FUZZ_CHECK(reread.FromFile && !reread.Settings.Music);

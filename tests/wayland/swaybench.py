@@ -21,7 +21,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
-from bench_common import wait_until  # noqa: E402,F401
+from bench_common import proc_stat, wait_until  # noqa: E402,F401
 
 NOBODY = 65534  # sway refuses to run as root
 TOOLS = ["sway", "swaymsg", "swaybg", "grim", "wtype", "setpriv"]
@@ -58,11 +58,8 @@ def as_nobody(command, env):
 
 def alive(pid):
     """True while the process exists and is not a zombie."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (OSError, IndexError):
-        return False
+    fields = proc_stat(pid)
+    return bool(fields) and fields[0] != "Z"
 
 
 def read_ppm(path):

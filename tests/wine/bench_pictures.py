@@ -8,9 +8,10 @@ import subprocess
 import tempfile
 import time
 
-from bench_wine import bench_dir, state
+from bench_wine import SCREEN, bench_dir, state, wait_until
 
-__all__ = ["screenshot", "pixel", "screen_part", "memory_frames"]
+__all__ = ["screenshot", "pixel", "screen_part", "memory_frames", "screen_rows", "row_profile",
+           "downward_shift", "bgr_to_rgb", "frames_pass"]
 
 
 def screenshot(path=None):
@@ -62,3 +63,46 @@ def memory_frames(width, height, clock, count, values):
     finally:
         shutil.rmtree(out, ignore_errors=True)
     return digests
+
+
+def screen_rows(path):
+    """The screenshot as rows of (r, g, b) tuples."""
+    width, height = SCREEN
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True, timeout=60).stdout
+    stride = width * 3
+    return [[tuple(raw[y * stride + x * 3:y * stride + x * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+def row_profile(rows, colour):
+    """For each row, how many of its pixels are not `colour` (r, g, b)."""
+    return [sum(1 for p in row if p != colour) for row in rows]
+
+
+def downward_shift(before, after):
+    """The cyclic shift s (0..H-1) that best maps the row profile `before` onto `after`, i.e.
+    after[(y + s) % H] == before[y]: how far the ground moved down."""
+    height = len(before)
+    costs = [(sum(abs(after[(y + s) % height] - before[y]) for y in range(height)), s)
+             for s in range(height)]
+    return min(costs)[1]
+
+
+def bgr_to_rgb(colour):
+    return colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF
+
+
+def frames_pass(count=2):
+    """Waits until the screen has changed `count` times (frames being presented): the posted
+    messages queued before have been handled, since timer ticks come only on an empty queue."""
+    last = screenshot()
+    for _ in range(count):
+        def changed():
+            nonlocal last
+            shot = screenshot()
+            report = subprocess.run(["compare", "-metric", "AE", last, shot, "null:"],
+                                    capture_output=True, text=True, timeout=60).stderr
+            last = shot
+            return float(report.split()[0]) > 0
+        wait_until(changed, what="a new frame on the screen")

@@ -9,12 +9,16 @@ from bench_wine import ansi_codec, bench_dir, run, windows_path
 __all__ = [
     "STORE_ROOT", "STORE_KEY", "DESKTOP_KEY", "reg_add", "reg_query", "reg_values",
     "reg_key_exists", "reg_delete", "import_reg4", "set_store", "store_values",
-    "set_password_switch",
+    "set_password_switch", "QUIET_SCENE",
 ]
 
 STORE_ROOT = r"HKCU\Software\NimbraScreenSaver"
 STORE_KEY = STORE_ROOT + r"\VedadaZeraz"  # the section holding the seventeen settings
 DESKTOP_KEY = r"HKEY_USERS\.Default\Control Panel\Desktop"
+
+# A light scene for the saver's input tests: trees on a plain fill scrolling down, nothing flying.
+QUIET_SCENE = {"Desktop": 0, "Fills": 1, "Bitmap": 0, "LBack": 0x00336699, "Wood": 1,
+               "WNum": 30, "BSpeed": 3, "PNum": 0, "KNum": 0, "Kumo": 0, "Bigplane": 0}
 
 
 def reg_add(key, name=None, value="", kind="REG_SZ"):

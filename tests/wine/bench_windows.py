@@ -1,6 +1,7 @@
 """Windows and controls of the programs under test, read and driven from outside through the
 window probe (a helper program of the Windows build); the pointer and real X input on the
-bench's display; and the preview host that stands in for the window of a preview.
+bench's display; the preview host that stands in for the window of a preview; and the saver's
+full-screen run started and ready for input.
 
 Window handles are plain ints (as Windows prints them in decimal). Process ids from the window
 probe are Windows process ids, not Unix ones.
@@ -10,7 +11,7 @@ import json
 import os
 import subprocess
 
-from bench_wine import SCR_NAME, program, run, start, state, wait_until, windows_path
+from bench_wine import SCR_NAME, program, run, scr_path, start, state, wait_until, windows_path
 from bench_common import xrandr_layout  # reachable once bench_wine has put it on the path
 
 __all__ = [
@@ -19,8 +20,23 @@ __all__ = [
     "dismiss_message_box", "file_resources", "foreground_window", "cursor_pos",
     "set_cursor_pos", "pointer_visible", "xdotool", "set_desktop_noise", "monitors",
     "set_monitor_layout",
-    "PreviewHost", "start_preview_host",
+    "PreviewHost", "start_preview_host", "start_saver", "start_ready_saver",
+    "WM_CLOSE", "WM_KEYDOWN", "WM_MOUSEMOVE", "WM_LBUTTONDOWN", "WM_SYSCOMMAND", "SC_CLOSE",
+    "SC_SCREENSAVE", "WS_POPUP", "WS_CAPTION", "WS_THICKFRAME", "WS_EX_TOPMOST",
 ]
+
+# Window messages, system commands and window styles (winuser.h).
+WM_CLOSE = 0x0010
+WM_KEYDOWN = 0x0100
+WM_MOUSEMOVE = 0x0200
+WM_LBUTTONDOWN = 0x0201
+WM_SYSCOMMAND = 0x0112
+SC_CLOSE = 0xF060
+SC_SCREENSAVE = 0xF140
+WS_POPUP = 0x80000000
+WS_CAPTION = 0x00C00000
+WS_THICKFRAME = 0x00040000
+WS_EX_TOPMOST = 0x00000008
 
 
 def window_probe(*args, timeout=30):
@@ -252,3 +268,20 @@ class PreviewHost:
 def start_preview_host(width=152, height=112, border=False, env=None):
     """Start the preview host with a visible window of that outer size -> PreviewHost."""
     return PreviewHost(width, height, border, env)
+
+
+def start_saver(*args):
+    """Starts the .scr (default /s) and waits for its TForm1 window -> (process, window)."""
+    process = start([scr_path()] + list(args or ["/s"]))
+    window = find_window(exe=SCR_NAME, cls="TForm1")
+    return process, window
+
+
+def start_ready_saver(test, pointer=(300, 200)):
+    """A /s run with the pointer parked at `pointer` beforehand, its window up and the pointer
+    hidden, so that input from now on is measured from that start point."""
+    xdotool("mousemove", *pointer)
+    process, window = start_saver("/s")
+    wait_until(lambda: not pointer_visible(), what="the pointer hidden over the saver")
+    test.assertTrue(process.running())
+    return process, window

@@ -14,8 +14,9 @@ import time
 import unittest
 
 import winebench as wb
-from test_music import TRACE_MCI, mci_trace, write_midi
-from test_saver_window import WS_EX_TOPMOST, frames_pass, start_ready_saver
+from bench_music import TRACE_MCI, mci_trace, write_midi
+from bench_pictures import frames_pass
+from bench_windows import WS_EX_TOPMOST, start_ready_saver
 
 WM_DISPLAYCHANGE = 0x007E
 

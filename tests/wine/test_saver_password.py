@@ -6,7 +6,9 @@ import shutil
 import unittest
 
 import winebench as wb
-from test_saver_window import QUIET_SCENE, WM_CLOSE, frames_pass, start_ready_saver
+from bench_pictures import frames_pass
+from bench_store import QUIET_SCENE
+from bench_windows import WM_CLOSE, start_ready_saver
 
 
 WM_QUERYENDSESSION = 0x0011

@@ -9,9 +9,10 @@ import subprocess
 import unittest
 
 import winebench as wb
-from test_saver_window import (QUIET_SCENE, WM_CLOSE, WM_KEYDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE,
-                               WM_SYSCOMMAND, SC_CLOSE, SC_SCREENSAVE, bgr_to_rgb, frames_pass,
-                               start_saver)
+from bench_pictures import bgr_to_rgb, frames_pass
+from bench_store import QUIET_SCENE
+from bench_windows import (SC_CLOSE, SC_SCREENSAVE, WM_CLOSE, WM_KEYDOWN, WM_LBUTTONDOWN,
+                           WM_MOUSEMOVE, WM_SYSCOMMAND, start_saver)
 
 PREVIEW_STYLE = 0x56000000
 END_WITHIN_S = 3

@@ -7,8 +7,8 @@ import subprocess
 import unittest
 
 import winebench as wb
-from test_saver_window import (bgr_to_rgb, downward_shift, frames_pass, row_profile,
-                               screen_rows, start_ready_saver)
+from bench_pictures import bgr_to_rgb, downward_shift, frames_pass, row_profile, screen_rows
+from bench_windows import start_ready_saver
 
 FILL = 0x00336699
 PLAIN = {"Desktop": 0, "Fills": 1, "Bitmap": 0, "LBack": FILL, "Wood": 0, "PNum": 0,

@@ -1,95 +1,16 @@
 """The full-screen saver window (/s) driven from outside: its window, its timer, the input that
 ends it, WM_CLOSE, the dropped system commands and a settings read that fails.
-
-The helpers at the top are shared with the other test_saver_*.py files (functions only).
 """
 
-import subprocess
 import time
 import unittest
 
 import winebench as wb
+from bench_pictures import bgr_to_rgb, downward_shift, frames_pass, row_profile, screen_rows
+from bench_store import QUIET_SCENE
+from bench_windows import (SC_CLOSE, SC_SCREENSAVE, WM_CLOSE, WM_MOUSEMOVE, WM_SYSCOMMAND,
+                           WS_CAPTION, WS_EX_TOPMOST, WS_POPUP, WS_THICKFRAME, start_ready_saver)
 
-WM_CLOSE = 0x0010
-WM_KEYDOWN = 0x0100
-WM_MOUSEMOVE = 0x0200
-WM_LBUTTONDOWN = 0x0201
-WM_SYSCOMMAND = 0x0112
-SC_CLOSE = 0xF060
-SC_SCREENSAVE = 0xF140
-WS_POPUP = 0x80000000
-WS_CAPTION = 0x00C00000
-WS_THICKFRAME = 0x00040000
-WS_EX_TOPMOST = 0x00000008
-
-# A light scene for the input tests: trees on a plain fill scrolling down, nothing flying.
-QUIET_SCENE = {"Desktop": 0, "Fills": 1, "Bitmap": 0, "LBack": 0x00336699, "Wood": 1,
-               "WNum": 30, "BSpeed": 3, "PNum": 0, "KNum": 0, "Kumo": 0, "Bigplane": 0}
-
-
-# ----------------------------------------------------------------------------- shared helpers
-
-def screen_rows(path):
-    """The screenshot as rows of (r, g, b) tuples."""
-    width, height = wb.SCREEN
-    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                         capture_output=True, timeout=60).stdout
-    stride = width * 3
-    return [[tuple(raw[y * stride + x * 3:y * stride + x * 3 + 3]) for x in range(width)]
-            for y in range(height)]
-
-
-def row_profile(rows, colour):
-    """For each row, how many of its pixels are not `colour` (r, g, b)."""
-    return [sum(1 for p in row if p != colour) for row in rows]
-
-
-def downward_shift(before, after):
-    """The cyclic shift s (0..H-1) that best maps the row profile `before` onto `after`, i.e.
-    after[(y + s) % H] == before[y]: how far the ground moved down."""
-    height = len(before)
-    costs = [(sum(abs(after[(y + s) % height] - before[y]) for y in range(height)), s)
-             for s in range(height)]
-    return min(costs)[1]
-
-
-def bgr_to_rgb(colour):
-    return colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF
-
-
-def start_saver(*args):
-    """Starts the .scr (default /s) and waits for its TForm1 window -> (process, window)."""
-    process = wb.start([wb.scr_path()] + list(args or ["/s"]))
-    window = wb.find_window(exe=wb.SCR_NAME, cls="TForm1")
-    return process, window
-
-
-def start_ready_saver(test, pointer=(300, 200)):
-    """A /s run with the pointer parked at `pointer` beforehand, its window up and the pointer
-    hidden, so that input from now on is measured from that start point."""
-    wb.xdotool("mousemove", *pointer)
-    process, window = start_saver("/s")
-    wb.wait_until(lambda: not wb.pointer_visible(), what="the pointer hidden over the saver")
-    test.assertTrue(process.running())
-    return process, window
-
-
-def frames_pass(count=2):
-    """Waits until the screen has changed `count` times (frames being presented): the posted
-    messages queued before have been handled, since timer ticks come only on an empty queue."""
-    last = wb.screenshot()
-    for _ in range(count):
-        def changed():
-            nonlocal last
-            shot = wb.screenshot()
-            report = subprocess.run(["compare", "-metric", "AE", last, shot, "null:"],
-                                    capture_output=True, text=True, timeout=60).stderr
-            last = shot
-            return float(report.split()[0]) > 0
-        wb.wait_until(changed, what="a new frame on the screen")
-
-
-# ----------------------------------------------------------------------------- tests
 
 class SaverWindowTest(wb.WineTestCase):
 

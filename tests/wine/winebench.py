@@ -8,10 +8,11 @@ and uses `WineTestCase` plus the functions of the bench, all reachable from here
 
 - bench_wine: processes and prefix (state of the run, architecture, paths, wine env, run/start),
 - bench_windows: windows and controls (window probe, message boxes, cursor, the pointer, real X
-  input, preview host),
+  input, preview host, the saver started ready for input, message and style numbers),
 - bench_store: the registry, and the saver's settings store and password switch in it,
-- bench_pictures: screenshots and pixels,
-- bench_fixtures: the fixture DLLs standing in for the password services.
+- bench_pictures: screenshots, pixels and the frames passing on the screen,
+- bench_fixtures: the fixture DLLs standing in for the password services,
+- bench_music: a MIDI file to play and Wine's trace of the MCI commands sent.
 
 Everything a test starts is stopped in tearDown.
 
@@ -37,6 +38,7 @@ import time
 import unittest
 
 from bench_fixtures import *  # noqa: F401,F403 (the bench's functions, reached as wb.name)
+from bench_music import *  # noqa: F401,F403
 from bench_pictures import *  # noqa: F401,F403
 from bench_store import *  # noqa: F401,F403
 from bench_windows import *  # noqa: F401,F403

@@ -502,6 +502,24 @@ TEST(SettingsFilePath, FollowsTheBaseDirectoryConvention) {
     EXPECT_EQ(SettingsFilePath(nullptr, ""), fs::path());
 }
 
+// The daemon's window in XSCREENSAVER_WINDOW: the command line is the whole of the settings.
+TEST(RunSettingsFile, IsNoneWhereTheDaemonNamesItsWindow) {
+    const fs::path file = "/x/conf/vedadazeraz/settings.ini";
+    const struct {
+        const char* window;
+        fs::path expected;
+    } cases[] = {
+        {nullptr, file},  {"0x400008", {}}, {"0X40000A", {}}, {"4194312", {}},
+        {"", file},       {"0", file},      {"junk", file},   {"0x100000000", file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window ? c.window : "(unset)");
+        EXPECT_EQ(RunSettingsFile(c.window, "/x/conf", "/home/u"), c.expected);
+    }
+    EXPECT_EQ(RunSettingsFile(nullptr, nullptr, "/home/u"),
+              "/home/u/.config/vedadazeraz/settings.ini");
+}
+
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -25,8 +25,8 @@ struct LoadedSettings {
 };
 
 // The seventeen settings from the file in the store's text form; no path gives the defaults. A
-// file that cannot be read or is malformed is reported once (naming the file and the line) and gives the defaults; the file
-// is left as it is.
+// file that cannot be read or is malformed is reported once (naming the file and the line) and
+// gives the defaults; the file is left as it is.
 LoadedSettings LoadSettingsFile(const std::filesystem::path& path,
                                 const std::function<void(const std::string& message)>& report);
 

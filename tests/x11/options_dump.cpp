@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> said;
     const desktop::LoadedSettings file = desktop::LoadSettingsFile(
-        desktop::RunSettingsFile(std::getenv("XSCREENSAVER_WINDOW"),
-                                 std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+        desktop::RunSettingsFile(std::getenv("XSCREENSAVER_WINDOW"), std::getenv("XDG_CONFIG_HOME"),
+                                 std::getenv("HOME")),
         [&said](const std::string& line) { said.push_back(line); });
     const settings::SaverSettings s = desktop::ApplyOverrides(file.Settings, o.Overrides);
     for (const settings::SettingRow& row : settings::SettingsTable()) {

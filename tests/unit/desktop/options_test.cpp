@@ -509,8 +509,8 @@ TEST(RunSettingsFile, IsNoneWhereTheDaemonNamesItsWindow) {
         const char* window;
         fs::path expected;
     } cases[] = {
-        {nullptr, file},  {"0x400008", {}}, {"0X40000A", {}}, {"4194312", {}},
-        {"", file},       {"0", file},      {"junk", file},   {"0x100000000", file},
+        {nullptr, file}, {"0x400008", {}}, {"0X40000A", {}}, {"4194312", {}},
+        {"", file},      {"0", file},      {"junk", file},   {"0x100000000", file},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window ? c.window : "(unset)");

@@ -39,8 +39,6 @@ DAEMON_WINDOW = "0x400008"
 # A settings file that says otherwise than every default it names.
 CONTRARY = ("[VedadaZeraz]\nDesktop=0\nFills=1\nKumo=0\nPNum=30\nBSpeed=9\nLBack=255\n"
             "Music=1\nLMusic=/no such/tune.mid\n")
-SETTINGS = ("BSpeed", "PNum", "KNum", "WNum", "Desktop", "Fills", "Bitmap", "Wood", "Kumo",
-            "Bigplane", "Music", "LMusic", "LBack", "LBitmap", "LKumo", "LWood", "LBplane")
 
 
 def parsed(args, config_home=None, window=None):
@@ -244,6 +242,9 @@ class XmlDescriptionTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="vz-contrary-") as folder:
             path = write_settings(folder, CONTRARY)
             defaults = parsed([])
+            # The seventeen settings, whose names the dump writes capitalised.
+            settings = [k for k in defaults if k[0].isupper()]
+            self.assertEqual(len(settings), 17)
             # Outside the daemon the file stays what it was: its settings under the options.
             own = parsed(["--planes", "12"], config_home=folder)
             self.assertEqual((own["PNum"], own["Fills"], own["Kumo"], own["LBack"]),
@@ -252,8 +253,9 @@ class XmlDescriptionTest(unittest.TestCase):
                 with self.subTest(command_line=panel):
                     run = parsed(panel, config_home=folder, window=DAEMON_WINDOW)
                     self.assertEqual((run["exit"], run["warning"], run["said"]), (0, [], []))
-                    self.assertEqual({k: run[k] for k in SETTINGS},
-                                     {k: defaults[k] for k in SETTINGS})
+                    self.assertEqual(run, parsed(panel, window=DAEMON_WINDOW))
+                    self.assertEqual({k: run[k] for k in settings},
+                                     {k: defaults[k] for k in settings})
             with open(path) as f:
                 self.assertEqual(f.read(), CONTRARY)
 

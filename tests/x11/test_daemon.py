@@ -130,6 +130,17 @@ class DaemonTest(X11TestCase):
             self.assertEqual(f.read(), contrary)
         self.assertEqual(os.stat(path).st_mtime_ns, before.st_mtime_ns)
 
+    def test_a_colour_name_the_settings_program_wrapped_is_still_the_colour(self):
+        # xscreensaver-settings wraps a long programs: line inside the quotes; the daemon then
+        # passes the name with the tabs and spaces that began the next line.
+        pid = self.start_daemon(["--root", "--background", "fill", "--fill-color",
+                                 '"Light \\\n\t\t  Goldenrod"', "--seed", "7"])
+        whole = (self.xvfb.width, self.xvfb.height, 0, 0)
+        wait_until(lambda: self.mostly(self.screen("goldenrod"), (0xEE, 0xDD, 0x82), whole), 30,
+                   "light goldenrod on screen")
+        self.assertTrue(alive(pid))
+        self.assertEqual(self.daemon.program_stderr(), "")
+
     def test_every_monitor_shows_its_own_part_of_the_desktop(self):
         # Two monitors of different sizes side by side, each half of the desktop a colour of its
         # own; the daemon runs one program on each monitor's window.

@@ -276,7 +276,8 @@ std::string Usage() {
     constexpr size_t kColumn = 28;
     const char* const heading[] = {
         "Where it draws (by default XSCREENSAVER_WINDOW's window, else an own one):\n",
-        "Settings, over those of ${XDG_CONFIG_HOME:-~/.config}/vedadazeraz/settings.ini:\n",
+        "Settings, over those of ${XDG_CONFIG_HOME:-~/.config}/vedadazeraz/settings.ini\n"
+        "(not read when XSCREENSAVER_WINDOW names a window: then these are the whole of them):\n",
         "For repeatable runs:\n",
         "Accepted without effect (the screen's own visual is always used):\n "};
     std::string text = "usage: vedadazeraz [options]\n";

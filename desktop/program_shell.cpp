@@ -3,7 +3,8 @@
 //   1. Options: the command line (the usage and exit 1 for one the program cannot use).
 //   2. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
 //      it waits on, and it dies of the signal (ending_signals.h).
-//   3. Settings: the settings file, waited for a few seconds at most, under the command line.
+//   3. Settings: the settings file (none under the daemon), waited for a few seconds at most,
+//      under the command line.
 //   4. Target: the display system connects (it gives up on a display that does not answer)
 //      and gives its outputs.
 //   5. For each output, at the start or whenever one comes: its desktop ground (taken before it
@@ -114,7 +115,8 @@ void ProgramShell::SayOnce(const std::string& line) {
 // Read on a thread of its own, so that a file that never gives its bytes is given up; what the
 // reader has to say is said here, not by a reader that may finish late.
 void ProgramShell::ReadSettings() {
-    settingsFile_ = SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    settingsFile_ = RunSettingsFile(std::getenv("XSCREENSAVER_WINDOW"),
+                                    std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     struct Read {
         LoadedSettings Loaded;
         std::vector<std::string> Lines;

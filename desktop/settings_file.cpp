@@ -2,6 +2,7 @@
 
 #include "base/exception.h"
 #include "base/quoted_text.h"
+#include "desktop/options.h"
 #include "settings/file_backend.h"
 #include "settings/music_switch.h"
 #include "settings/settings_store.h"
@@ -19,6 +20,12 @@ std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* ho
         return {};
     }
     return base / "vedadazeraz" / "settings.ini";
+}
+
+std::filesystem::path RunSettingsFile(const char* screensaverWindow, const char* xdgConfigHome,
+                                      const char* home) {
+    if (screensaverWindow != nullptr && ParseWindowId(screensaverWindow)) return {};
+    return SettingsFilePath(xdgConfigHome, home);
 }
 
 LoadedSettings LoadSettingsFile(const std::filesystem::path& path,

@@ -12,14 +12,21 @@ namespace desktop {
 // as the base-directory convention asks. Empty when neither variable gives a place.
 std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home);
 
+// The settings file a run reads and may rewrite: none when XSCREENSAVER_WINDOW names a window,
+// since the daemon and its settings program's preview set it, and there the command line is the
+// whole of the settings, as for the stock display programs, so that a control left at its
+// default (which passes no option) shows and runs the default. Else SettingsFilePath's.
+std::filesystem::path RunSettingsFile(const char* screensaverWindow, const char* xdgConfigHome,
+                                      const char* home);
+
 struct LoadedSettings {
     settings::SaverSettings Settings;
     bool FromFile = false;  // the file was read without fault (a missing file counts as read)
 };
 
-// The seventeen settings from the file in the store's text form. A file that cannot be read or
-// is malformed is reported once (naming the file and the line) and gives the defaults; the file
-// is left as it is.
+// The seventeen settings from the file in the store's text form; no path gives the defaults. A
+// file that cannot be read or is malformed is reported once (naming the file and the line) and
+// gives the defaults; the file is left as it is.
 LoadedSettings LoadSettingsFile(const std::filesystem::path& path,
                                 const std::function<void(const std::string& message)>& report);
 

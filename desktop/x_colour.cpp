@@ -1,8 +1,11 @@
 #include "desktop/x_colour.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "settings/value_name.h"
 
@@ -85,10 +88,17 @@ bool StartsWithCaseless(std::string_view text, std::string_view prefix) {
     return settings::SameName(text.substr(0, prefix.size()), prefix);
 }
 
+bool IsBlank(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
+
+// The table's names are without their blanks, so white space does not count, nor does case. A
+// name the settings program wrapped across lines inside its quotes ("Light\t  Goldenrod") is
+// still the colour, though X itself takes only the database's own spellings.
 std::optional<uint32_t> Named(std::string_view text) {
+    std::string key;
+    std::ranges::copy_if(text, std::back_inserter(key), [](char c) { return !IsBlank(c); });
     for (size_t i = 0; i < kXColourNameCount; ++i) {
         const NamedColour& entry = kXColourNames[i];
-        if (settings::SameName(text, entry.Name)) return entry.Rgb;
+        if (settings::SameName(key, entry.Name)) return entry.Rgb;
     }
     return std::nullopt;
 }

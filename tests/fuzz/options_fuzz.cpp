@@ -1,7 +1,8 @@
 // Any bytes as the native program's command line (arguments split at NUL bytes; a first
 // argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
 // overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
-// every value in its range, and tells each value it replaced in one short line.
+// every value in its range, and tells each value it replaced in one short line; a run on the
+// daemon's window reads no settings file.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "desktop/options.h"
+#include "desktop/settings_file.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -46,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VZ_FUZZ_CHECK(options.DelayMicroseconds >= 0 && options.DelayMicroseconds <= 10'000'000);
         VZ_FUZZ_CHECK(options.Frames >= 0);
         VZ_FUZZ_CHECK(options.Where != desktop::Target::WindowId || options.WindowId != 0);
+        const bool onDaemonsWindow = windowGiven && options.Where == desktop::Target::WindowId &&
+                                     desktop::ParseWindowId(screensaverWindow) == options.WindowId;
+        const auto file = desktop::RunSettingsFile(
+            windowGiven ? screensaverWindow.c_str() : nullptr, "/config", "/home");
+        VZ_FUZZ_CHECK(!onDaemonsWindow || file.empty());
+        VZ_FUZZ_CHECK(windowGiven || file == "/config/vedadazeraz/settings.ini");
         for (const std::string& warning : options.Warnings) {
             VZ_FUZZ_CHECK(warning.find_first_of("\n\r\x1b") == std::string::npos);
             VZ_FUZZ_CHECK(warning.size() < 400);  // the value quoted: at most 60 escapes

@@ -1,24 +1,33 @@
 // The program's option parsing, for tests of the settings program's command lines: prints what
-// the arguments set, over the defaults, one "name=value" a line (the warnings last), or the
-// error and exit code 1.
+// the arguments set over the settings the program reads as it does (the settings file, none
+// under XSCREENSAVER_WINDOW), one "name=value" a line (the warnings and what the reading of the
+// file said last), or the error and exit code 1.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "desktop/options.h"
+#include "desktop/settings_file.h"
 #include "settings/settings_table.h"
 
 int main(int argc, char** argv) {
     desktop::Options o;
     try {
-        o = desktop::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        o = desktop::ChooseWindow(
+            desktop::ParseOptions(std::vector<std::string>(argv + 1, argv + argc)),
+            std::getenv("XSCREENSAVER_WINDOW"));
     } catch (const desktop::OptionError& e) {
         std::printf("error=%s\n", e.what());
         return 1;
     }
-    const settings::SaverSettings s =
-        desktop::ApplyOverrides(settings::DefaultSettings(), o.Overrides);
+    std::vector<std::string> said;
+    const desktop::LoadedSettings file = desktop::LoadSettingsFile(
+        desktop::RunSettingsFile(std::getenv("XSCREENSAVER_WINDOW"), std::getenv("XDG_CONFIG_HOME"),
+                                 std::getenv("HOME")),
+        [&said](const std::string& line) { said.push_back(line); });
+    const settings::SaverSettings s = desktop::ApplyOverrides(file.Settings, o.Overrides);
     for (const settings::SettingRow& row : settings::SettingsTable()) {
         std::visit(
             [&](auto member) {
@@ -43,5 +52,6 @@ int main(int argc, char** argv) {
                 static_cast<long long>(o.DelayMicroseconds), o.Fps ? 1 : 0,
                 o.Seed ? static_cast<long long>(*o.Seed) : -1LL, o.Frames, o.Help ? 1 : 0);
     for (const std::string& warning : o.Warnings) std::printf("warning=%s\n", warning.c_str());
+    for (const std::string& line : said) std::printf("said=%s\n", line.c_str());
     return 0;
 }

@@ -107,6 +107,40 @@ class DaemonTest(X11TestCase):
         self.assertEqual(len(said), 1, said)
         self.assertIn("grabDesktopImages", said[0])
 
+    def test_the_command_line_is_the_whole_of_the_settings_and_the_file_is_left_alone(self):
+        # The file says fill it red, no clouds, 30 planes and music that cannot be played; read,
+        # the music would be told and switched off there. The daemon runs the settings
+        # program's default panel, which says nothing of them.
+        contrary = ("[VedadaZeraz]\nDesktop=0\nFills=1\nLBack=255\nKumo=0\nPNum=30\n"
+                    "Music=1\nLMusic=/no such/tune.mid\n")
+        pid = self.start_daemon(["--root", "--seed", "7"], settings=contrary, desktop=0x336699)
+        path = os.path.join(self.daemon.home, ".config", "vedadazeraz", "settings.ini")
+        before = os.stat(path)
+        whole = (self.xvfb.width, self.xvfb.height, 0, 0)
+        wait_until(lambda: self.mostly(self.screen("defaults"), (0x33, 0x66, 0x99), whole), 30,
+                   "the default ground, the desktop, on screen")
+        wait_until(lambda: not x11bench.same_pictures(self.screen("defaults"),
+                                                      self.screen("next")), 30,
+                   "the scene to move")
+        self.assertTrue(alive(pid), self.daemon.log()[-3000:])
+        self.daemon.command("-deactivate")
+        wait_until(lambda: not alive(pid), 30, "the program to end")
+        self.assertEqual(self.daemon.program_stderr(), "")
+        with open(path) as f:
+            self.assertEqual(f.read(), contrary)
+        self.assertEqual(os.stat(path).st_mtime_ns, before.st_mtime_ns)
+
+    def test_a_colour_name_the_settings_program_wrapped_is_still_the_colour(self):
+        # xscreensaver-settings wraps a long programs: line inside the quotes; the daemon then
+        # passes the name with the tabs and spaces that began the next line.
+        pid = self.start_daemon(["--root", "--background", "fill", "--fill-color",
+                                 '"Light \\\n\t\t  Goldenrod"', "--seed", "7"])
+        whole = (self.xvfb.width, self.xvfb.height, 0, 0)
+        wait_until(lambda: self.mostly(self.screen("goldenrod"), (0xEE, 0xDD, 0x82), whole), 30,
+                   "light goldenrod on screen")
+        self.assertTrue(alive(pid))
+        self.assertEqual(self.daemon.program_stderr(), "")
+
     def test_every_monitor_shows_its_own_part_of_the_desktop(self):
         # Two monitors of different sizes side by side, each half of the desktop a colour of its
         # own; the daemon runs one program on each monitor's window.

@@ -1,11 +1,13 @@
 """The description of the program for XScreenSaver's settings program (x11/vedadazeraz.xml):
-well-formed, complete, in the dialog's words, every command line it can make is one the program
-takes, and every control shows the program's own default."""
+well-formed, complete, in English with the dialog's words beside, every command line it can make
+is one the program takes, and every control shows the program's own default, which is also what
+runs under the daemon, whatever the settings file says."""
 
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -30,20 +32,44 @@ def parse(args):
     return result.returncode, result.stderr
 
 
-def parsed(args):
-    """What the program's option parsing makes of args: {name: value}, the warnings under
-    "warning" as a list."""
+# A settings folder without a settings file, so that no file of the machine's user counts.
+NO_SETTINGS = tempfile.TemporaryDirectory(prefix="vz-no-settings-")
+# The settings program's preview and the daemon both name the window in XSCREENSAVER_WINDOW.
+DAEMON_WINDOW = "0x400008"
+# A settings file that says otherwise than every default it names.
+CONTRARY = ("[VedadaZeraz]\nDesktop=0\nFills=1\nKumo=0\nPNum=30\nBSpeed=9\nLBack=255\n"
+            "Music=1\nLMusic=/no such/tune.mid\n")
+
+
+def parsed(args, config_home=None, window=None):
+    """What the program makes of args over the settings it reads from config_home's settings
+    file (none by default), with XSCREENSAVER_WINDOW set to window (unset by default): {name:
+    value}, the warnings under "warning" and what reading the file said under "said", as
+    lists."""
+    env = {k: v for k, v in os.environ.items() if k != "XSCREENSAVER_WINDOW"}
+    env["XDG_CONFIG_HOME"] = config_home or NO_SETTINGS.name
+    if window is not None:
+        env["XSCREENSAVER_WINDOW"] = window
     result = subprocess.run([os.environ["VZ_OPTIONS_DUMP"]] + args, capture_output=True,
-                            text=True, timeout=30)
-    values = {"warning": []}
+                            text=True, timeout=30, env=env)
+    values = {"warning": [], "said": []}
     for line in result.stdout.splitlines():
         name, value = line.split("=", 1)
-        if name == "warning":
-            values["warning"].append(value)
+        if name in ("warning", "said"):
+            values[name].append(value)
         else:
             values[name] = value
     values["exit"] = result.returncode
     return values
+
+
+def write_settings(folder, text):
+    """The settings file under folder (as XDG_CONFIG_HOME), holding text; its path."""
+    path = os.path.join(folder, "vedadazeraz", "settings.ini")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
 
 
 def command_piece(template, value):
@@ -71,6 +97,18 @@ def control_states(element):
         default = element.get("default")
         return (command_piece(element.get("arg"), default) if default else []), []
     return None
+
+
+def default_panels(root):
+    """The command lines the settings program gives the daemon for the panel as it first shows
+    it: the command's own arguments and, for each control, what its default state says; once
+    with the numbers at their defaults spelt out and once without them, as a control left at its
+    default passes nothing."""
+    command = [piece for c in root.iter("command") for piece in c.get("arg").split()]
+    states = [(e.tag, control_states(e)) for e in root.iter() if control_states(e) is not None]
+    spelt = command + [p for _, (default, _) in states for p in default]
+    quiet = command + [p for tag, (default, _) in states if tag != "number" for p in default]
+    return [spelt, quiet]
 
 
 def usage_options():
@@ -179,25 +217,47 @@ class XmlDescriptionTest(unittest.TestCase):
                     if e.get("arg-unset", "").startswith("--no-")}
         self.assertEqual(offered, usage_options() - NOT_FOR_THE_SETTINGS_PROGRAM)
 
-    def test_labels_are_the_words_of_the_settings_dialog(self):
+    def test_labels_are_english_with_the_dialogs_word_beside(self):
         form = os.path.join(x11bench.source_dir(), "dialog", "aniset_description.cpp")
         with open(form, encoding="utf-8") as f:
             dialog_texts = set(re.findall(r'"([^"\\]*)"', f.read()))
         labels = [e.get("_label") for e in self.root.iter() if e.get("_label")]
         labels += [e.get(k) for e in self.root.iter("number")
                    for k in ("_low-label", "_high-label")]
-        # The frame rate and its display, which the dialog does not offer, have labels of their
-        # own, those of the stock descriptions.
-        own = [e.get("_label") for e in self.root.iter("number")
-               if e.get("arg").startswith("--delay ")] + ["Show frame rate"]
+        beside = []
         for label in labels:
-            if label in own or label.isdigit() or label == "Vedadazeraz":
-                continue
             with self.subTest(label=label):
-                self.assertIn(label, dialog_texts)
+                english, word = re.fullmatch(r"([^()]*?)(?: \(([^()]+)\))?", label).groups()
+                # Words a reader of English reads, in the stock descriptions' sentence case.
+                self.assertRegex(english, r"^[A-Z0-9][A-Za-z0-9 ]*$")
+                if word:
+                    self.assertIn(word, dialog_texts)
+                    beside.append(word)
+        # Every setting the dialog offers is found by the dialog's word.
         for word in ("飛行機の数", "木の数", "雲の数", "背景ｽﾋﾟｰﾄﾞ", "ﾃﾞｽｸﾄｯﾌﾟ", "塗りつぶし",
                      "ビットマップ", "雲を流す", "木をつける", "大きい飛行機", "音楽をならす"):
-            self.assertIn(word, labels)
+            self.assertIn(word, beside)
+
+    def test_the_default_panel_runs_the_defaults_whatever_the_settings_file_says(self):
+        with tempfile.TemporaryDirectory(prefix="vz-contrary-") as folder:
+            path = write_settings(folder, CONTRARY)
+            defaults = parsed([])
+            # The seventeen settings, whose names the dump writes capitalised.
+            settings = [k for k in defaults if k[0].isupper()]
+            self.assertEqual(len(settings), 17)
+            # Outside the daemon the file stays what it was: its settings under the options.
+            own = parsed(["--planes", "12"], config_home=folder)
+            self.assertEqual((own["PNum"], own["Fills"], own["Kumo"], own["LBack"]),
+                             ("12", "1", "0", "255"))
+            for panel in default_panels(self.root):
+                with self.subTest(command_line=panel):
+                    run = parsed(panel, config_home=folder, window=DAEMON_WINDOW)
+                    self.assertEqual((run["exit"], run["warning"], run["said"]), (0, [], []))
+                    self.assertEqual(run, parsed(panel, window=DAEMON_WINDOW))
+                    self.assertEqual({k: run[k] for k in settings},
+                                     {k: defaults[k] for k in settings})
+            with open(path) as f:
+                self.assertEqual(f.read(), CONTRARY)
 
 
 class UnusableValueTest(X11TestCase):
@@ -237,6 +297,41 @@ class UnusableValueTest(X11TestCase):
         self.assertEqual(len(lines), 1, program.stderr())
         self.assertIn('--tree-sheet "' + missing.replace("\t", "\\t") + '": ', lines[0])
         self.assertTrue(lines[0].endswith(": the built-in picture is used"), lines[0])
+
+
+class DefaultPanelTest(X11TestCase):
+
+    def test_its_preview_shows_the_defaults_over_a_settings_file_that_says_otherwise(self):
+        xvfb = self.own(Xvfb(320, 240, directory=self.directory))
+        window = self.own(TestWindow(xvfb.display, 320, 240))
+        path = write_settings(self.directory, CONTRARY)
+        before = os.stat(path)
+        # As the settings program runs its preview: the entry's command line, then the window,
+        # which it names in XSCREENSAVER_WINDOW too.
+        panel = default_panels(ElementTree.parse(XML).getroot())[1]
+        args = [x11bench.program()] + panel + ["--window-id", hex(window.id), "--seed", "7"]
+        env = xvfb.env({"XDG_CONFIG_HOME": self.directory, "HOME": self.directory,
+                        "XSCREENSAVER_WINDOW": hex(window.id)})
+        program = self.own(Process(args, env, self.directory))
+        cyan, red = (0x00, 0xFF, 0xFF), (0xFF, 0x00, 0x00)  # LBack's default, the file's
+
+        def shot(name):
+            return xvfb.screenshot(os.path.join(self.directory, name + ".png"))
+
+        # No screenshot hangs on the window: the default ground falls back to LBack's default.
+        wait_until(lambda: x11bench.colour_histogram(shot("panel")).get(cyan, 0) > 320 * 240 // 4,
+                   30, "the default fill colour on screen")
+        wait_until(lambda: not x11bench.same_pictures(shot("panel"), shot("next")), 30,
+                   "the scene to move")
+        self.assertLess(x11bench.colour_histogram(shot("panel")).get(red, 0), 320 * 240 // 100)
+        self.assertTrue(alive(program.pid), program.stderr())
+        program.proc.terminate()
+        program.wait()
+        # The file's music cannot be played: read, it would have been told and switched off.
+        self.assertNotIn("music", program.stderr())
+        with open(path) as f:
+            self.assertEqual(f.read(), CONTRARY)
+        self.assertEqual(os.stat(path).st_mtime_ns, before.st_mtime_ns)
 
 
 if __name__ == "__main__":

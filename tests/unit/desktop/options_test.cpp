@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -393,6 +395,15 @@ TEST(ParseXColour, ReadsTheFormsXReads) {
         {"NavyBlue", 0x000080},
         {"light goldenrod", 0xEEDD82},
         {"light goldenrod yellow", 0xFAFAD2},
+        // Case and white space do not count: a name the settings program wrapped inside its
+        // quotes is still the colour.
+        {"LightGoldenrod", 0xEEDD82},
+        {"light\t  GOLDENrod", 0xEEDD82},
+        {"Light\n\t\t  Goldenrod Yellow", 0xFAFAD2},
+        {"blue ", 0x0000FF},
+        {" blue", 0x0000FF},
+        {"navy  blue", 0x000080},
+        {"\vnavy\r\fblue", 0x000080},
         {"gray50", 0x7F7F7F},
         {"grey100", 0xFFFFFF},
         {"#369", 0x306090},
@@ -436,15 +447,43 @@ TEST(ParseXColour, ReadsTheFormsXReads) {
                             "rgbi:-0.1/0/0",
                             "rgbi:nan/0/0",
                             "rgbi:a/0/0",
-                            "blue ",
-                            " blue",
                             "bleu",
-                            "navy  blue",
+                            " ",
+                            "\t\t",
+                            "navy-blue",
+                            "light\x1bgoldenrod",
                             "0x0000ff"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseXColour(bad).has_value());
     }
-    EXPECT_GT(kXColourNameCount, 700u);
+    EXPECT_GT(kXColourNameCount, 600u);  // distinct names, each without its blanks
+}
+
+// Every name of X's database as it is spelt there, in capitals and with its words apart by a
+// run of tabs and spaces, is its own colour there.
+TEST(ParseXColour, ReadsEveryNameOfTheDatabaseHoweverItIsSpaced) {
+    std::ifstream database(VZ_X_COLOUR_DATABASE);
+    ASSERT_TRUE(database) << VZ_X_COLOUR_DATABASE;
+    int names = 0;
+    for (std::string line; std::getline(database, line);) {
+        unsigned red = 0, green = 0, blue = 0;
+        int end = 0;
+        if (std::sscanf(line.c_str(), " %u %u %u %n", &red, &green, &blue, &end) != 3) continue;
+        std::string name = line.substr(static_cast<size_t>(end));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        std::string shouted, apart;
+        for (const char c : name) {
+            shouted += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            apart += c == ' ' ? std::string("\t  ") : std::string(1, c);
+        }
+        const uint32_t rgb = red << 16 | green << 8 | blue;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ParseXColour(name), rgb);
+        EXPECT_EQ(ParseXColour(shouted), rgb);
+        EXPECT_EQ(ParseXColour(apart), rgb);
+        ++names;
+    }
+    EXPECT_GT(names, 700);
 }
 
 TEST(ParseOptions, TakesEveryColourFormForTheFill) {
@@ -461,6 +500,24 @@ TEST(SettingsFilePath, FollowsTheBaseDirectoryConvention) {
     EXPECT_EQ(SettingsFilePath("relative", "/home/u"), "/home/u/.config/vedadazeraz/settings.ini");
     EXPECT_EQ(SettingsFilePath(nullptr, nullptr), fs::path());
     EXPECT_EQ(SettingsFilePath(nullptr, ""), fs::path());
+}
+
+// The daemon's window in XSCREENSAVER_WINDOW: the command line is the whole of the settings.
+TEST(RunSettingsFile, IsNoneWhereTheDaemonNamesItsWindow) {
+    const fs::path file = "/x/conf/vedadazeraz/settings.ini";
+    const struct {
+        const char* window;
+        fs::path expected;
+    } cases[] = {
+        {nullptr, file}, {"0x400008", {}}, {"0X40000A", {}}, {"4194312", {}},
+        {"", file},      {"0", file},      {"junk", file},   {"0x100000000", file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window ? c.window : "(unset)");
+        EXPECT_EQ(RunSettingsFile(c.window, "/x/conf", "/home/u"), c.expected);
+    }
+    EXPECT_EQ(RunSettingsFile(nullptr, nullptr, "/home/u"),
+              "/home/u/.config/vedadazeraz/settings.ini");
 }
 
 class SettingsFileTest : public ::testing::Test {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/exception.h"
 #include "settings/saver_settings.h"
 
 namespace desktop {
@@ -49,10 +49,10 @@ struct Options {
 };
 
 // A command line the program cannot use: the option (or argument) at fault and what is wrong.
-class OptionError : public std::runtime_error {
+class OptionError : public vz::Exception {
 public:
     OptionError(std::string option, const std::string& message)
-        : std::runtime_error(message), option_(std::move(option)) {}
+        : vz::Exception(message), option_(std::move(option)) {}
     const std::string& Option() const { return option_; }
 
 private:

@@ -365,6 +365,7 @@ Options ChooseWindow(Options options, const char* screensaverWindow) {
     }
     options.Where = Target::WindowId;
     options.WindowId = *id;
+    options.DaemonWindow = true;
     return options;
 }
 

@@ -35,6 +35,7 @@ struct Options {
     bool OwnWindowAsked = false;  // -window: an own window even when XSCREENSAVER_WINDOW is set
     bool Wayland = false;         // every output of the Wayland compositor, not X11
     unsigned long WindowId = 0;   // with Target::WindowId
+    bool DaemonWindow = false;    // the window is the one XSCREENSAVER_WINDOW names
     std::string Display;          // -display: the X display's name; empty for $DISPLAY
     int32_t Width = 1024;         // the own window's size
     int32_t Height = 768;

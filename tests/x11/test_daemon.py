@@ -103,9 +103,8 @@ class DaemonTest(X11TestCase):
         self.assertEqual(x11bench.colour_histogram(self.screen("private")).get((0x33, 0x66, 0x99)),
                          None)
         self.assertTrue(alive(pid))
-        said = self.daemon.program_stderr().splitlines()
-        self.assertEqual(len(said), 1, said)
-        self.assertIn("grabDesktopImages", said[0])
+        # The daemon's user chose it (Debian's default): the expected state, told to nobody.
+        self.assertEqual(self.daemon.program_stderr(), "")
 
     def test_every_monitor_shows_its_own_part_of_the_desktop(self):
         # Two monitors of different sizes side by side, each half of the desktop a colour of its

@@ -211,6 +211,10 @@ TEST(ChooseWindow, TheDaemonsWindowWinsOverTheRootAndLosesToWindowId) {
         if (c.where == Target::WindowId) {
             EXPECT_EQ(chosen.WindowId, c.id);
         }
+        // The daemon's window, as the program is told: under the daemon, only from the variable.
+        const bool fromVariable = c.where == Target::WindowId && c.environment != nullptr &&
+                                  c.id == ParseWindowId(c.environment);
+        EXPECT_EQ(chosen.DaemonWindow, fromVariable);
     }
     for (const char* bad : {"", "0", "0x", "window", "12a", "-5", "0x100000000"}) {
         SCOPED_TRACE(bad);

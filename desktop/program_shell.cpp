@@ -165,7 +165,7 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
             ground.WhyNone.clear();
         } else {
             ground.WhyNone =
-                "the XScreenSaver preferences keep the desktop private (grabDesktopImages)";
+                "XScreenSaver's grabDesktopImages preference keeps the desktop private";
         }
         desktop = std::move(ground.Picture);
         if (!desktop) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -335,6 +336,29 @@ TEST(Usage, ShowsTheSettingsDefaults) {
         EXPECT_TRUE(line.ends_with(" (" + shown + ")")) << line;
     }
     EXPECT_TRUE(usage.starts_with("Vedadazeraz " VZ_VERSION "\nusage: vedadazeraz [options]\n"));
+}
+
+// The manual page's FILES section describes the settings file from the same table: each setting
+// heads an entry that gives its form and its default.
+TEST(ManualPage, FilesListsEverySettingWithItsFormAndDefault) {
+    std::ifstream in(VZ_MANUAL_PAGE);
+    ASSERT_TRUE(in) << VZ_MANUAL_PAGE;
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t files = page.find("\n.SH FILES\n");
+    ASSERT_NE(files, std::string::npos);
+    const std::string section = page.substr(files, page.find("\n.SH ", files + 1) - files);
+    for (const settings::SettingRow& row : settings::SettingsTable()) {
+        SCOPED_TRACE(row.Name);
+        const std::string heading = "\n.B " + std::string(row.Name) + "\n";
+        const size_t at = section.find(heading);
+        ASSERT_NE(at, std::string::npos);
+        const size_t text = at + heading.size();
+        const std::string entry = section.substr(text, section.find('\n', text) - text);
+        EXPECT_NE(entry.find(": " + std::string(SettingForm(row))), std::string::npos) << entry;
+        const std::string value = StoredDefault(row);
+        EXPECT_NE(entry.find("; default " + (value.empty() ? "empty" : value)), std::string::npos)
+            << entry;
+    }
 }
 
 TEST(ParseOptions, QuotesOutsideTextInItsMessages) {

@@ -156,8 +156,8 @@ struct PrivacyCase {
 TEST(ProgramShell, APrivateDesktopIsToldOnlyAwayFromTheDaemon) {
     const PrivacyCase cases[] = {
         {"OwnWindow", nullptr,
-         "vedadazeraz: the XScreenSaver preferences keep the desktop private "
-         "(grabDesktopImages); the ground is filled with its colour\n"
+         "vedadazeraz: XScreenSaver's grabDesktopImages preference keeps the desktop "
+         "private; the ground is filled with its colour\n"
          "vedadazeraz: the compositor went away\n"},
         {"DaemonsWindow", "0x400008", "vedadazeraz: the compositor went away\n"},
     };

@@ -1,15 +1,18 @@
 // Any bytes as the native program's command line (arguments split at NUL bytes; a first
 // argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
 // overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
-// every value in its range, and tells each value it replaced in one short line.
+// every value in its range, and tells each value it replaced in one short line. Every message,
+// and every argument quoted as a message quotes it, stays one line within its bound.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/quoted_text.h"
 #include "desktop/options.h"
 #include "fuzz_check.h"
+#include "message_check.h"
 
 namespace {
 
@@ -29,6 +32,11 @@ std::vector<std::string> Arguments(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> arguments =
         Arguments(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (const std::string& argument : arguments) {
+        for (const std::string& quoted : {vz::QuotedText(argument), vz::QuotedPath(argument)}) {
+            CheckMessageLine(quoted, vz::QuotedBytesBound());
+        }
+    }
     std::string screensaverWindow;
     const bool windowGiven = !arguments.empty() && arguments.front().starts_with('=');
     if (windowGiven) {
@@ -46,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VZ_FUZZ_CHECK(options.DelayMicroseconds >= 0 && options.DelayMicroseconds <= 10'000'000);
         VZ_FUZZ_CHECK(options.Frames >= 0);
         VZ_FUZZ_CHECK(options.Where != desktop::Target::WindowId || options.WindowId != 0);
-        for (const std::string& warning : options.Warnings) {
-            VZ_FUZZ_CHECK(warning.find_first_of("\n\r\x1b") == std::string::npos);
-            VZ_FUZZ_CHECK(warning.size() < 400);  // the value quoted: at most 60 escapes
-        }
+        for (const std::string& warning : options.Warnings) CheckMessageLine(warning);
         settings::SaverSettings defaults;
         defaults.PNum = 20;
         defaults.KNum = 5;
@@ -61,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VZ_FUZZ_CHECK(s.BSpeed >= 0 && s.BSpeed <= 20);
         VZ_FUZZ_CHECK(s.LBack <= 0x00FFFFFF);
     } catch (const desktop::OptionError& e) {
-        VZ_FUZZ_CHECK(*e.what() != '\0');
+        CheckMessageLine(e.what());
     }
     return 0;
 }

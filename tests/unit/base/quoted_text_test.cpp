@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuotedTextTest, testing::ValuesIn(kQuotingCases)
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(QuotedTextTest, LongTextShortenedToItsFirstSixtyCharacters) {
-    EXPECT_EQ(vz::QuotedText(std::string(60, 'x')), "\"" + std::string(60, 'x') + "\"");
-    EXPECT_EQ(vz::QuotedText(std::string(61, 'x')), "\"" + std::string(60, 'x') + "\"...");
+    EXPECT_EQ(vz::QuotedText(std::string(60, 'x')), '"' + std::string(60, 'x') + '"');
+    EXPECT_EQ(vz::QuotedText(std::string(61, 'x')), '"' + std::string(60, 'x') + "\"...");
     // An 8 MiB name stays a short line.
     EXPECT_LT(vz::QuotedText(std::string(8 << 20, '\r')).size(), 200u);
 }

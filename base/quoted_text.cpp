@@ -1,7 +1,6 @@
 #include "base/quoted_text.h"
 
-#include <algorithm>
-#include <vector>
+#include <deque>
 
 namespace vz {
 namespace {
@@ -65,11 +64,21 @@ size_t AppendCharacter(std::string& out, std::string_view text) {
     return length;
 }
 
+// The bytes between the quotes for `limit` characters: enough for that many characters of
+// Japanese (3 bytes each), fewer of escapes (4 bytes a byte, 8 for a C1 control).
+size_t ByteBudget(size_t limit) { return 3 * limit; }
+
 std::string Quote(std::string_view text, size_t from, size_t limit) {
     std::string out = "\"";
     size_t at = from;
     for (size_t characters = 0; at < text.size() && characters < limit; ++characters) {
-        at += AppendCharacter(out, text.substr(at));
+        const size_t before = out.size();
+        const size_t length = AppendCharacter(out, text.substr(at));
+        if (out.size() - 1 > ByteBudget(limit)) {
+            out.resize(before);  // never half an escape
+            break;
+        }
+        at += length;
     }
     out += '"';
     if (at < text.size()) out += "...";
@@ -81,15 +90,28 @@ std::string Quote(std::string_view text, size_t from, size_t limit) {
 std::string QuotedText(std::string_view text, size_t limit) { return Quote(text, 0, limit); }
 
 std::string QuotedPath(std::string_view path, size_t limit) {
-    // Where the last `limit` characters begin, found in one pass over the text.
-    std::vector<size_t> starts(limit + 1, 0);
-    size_t count = 0;
-    for (size_t at = 0; at < path.size(); ++count) {
-        starts[count % starts.size()] = at;
-        at += std::max<size_t>(1, Utf8SequenceLength(path.substr(at)));
+    // The last characters that fit both bounds, found in one pass: where each starts and what it
+    // writes.
+    struct Shown {
+        size_t Start, Bytes;
+    };
+    std::deque<Shown> tail;
+    size_t bytes = 0;
+    std::string scratch;
+    for (size_t at = 0; at < path.size();) {
+        scratch.clear();
+        const size_t length = AppendCharacter(scratch, path.substr(at));
+        tail.push_back({at, scratch.size()});
+        bytes += scratch.size();
+        while (tail.size() > limit || bytes > ByteBudget(limit)) {
+            bytes -= tail.front().Bytes;
+            tail.pop_front();
+        }
+        at += length;
     }
-    if (count <= limit) return Quote(path, 0, limit);
-    return "..." + Quote(path, starts[(count - limit) % starts.size()], limit);
+    const size_t start = tail.empty() ? path.size() : tail.front().Start;
+    if (start == 0 || path.empty()) return Quote(path, 0, limit);
+    return "..." + Quote(path, start, limit);
 }
 
 }  // namespace vz

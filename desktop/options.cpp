@@ -175,90 +175,93 @@ void WindowId(Options& options, const Arg& a) {
 enum class Group { Where, Settings, Run, Accepted };
 
 // One option: its name without dashes, what its value is called in the usage text (none for a
-// switch; a switch that may be negated also answers to "no-" before its name), what it does.
+// switch; a switch that may be negated also answers to "no-" before its name), what it does and
+// what holds without it (none to tell: the usage leaves it out).
 struct Rule {
     Group Of;
     std::string_view Name;
     std::string_view Value;
     bool Negatable;
     std::string_view Help;
+    std::string_view Default;
     void (*Apply)(Options& o, const Arg& a);
 };
 
 void Nothing(Options&, const Arg&) {}
 
 constexpr Rule kRules[] = {
-    {Group::Where, "window-id", "ID", false, "an existing window, 0x hexadecimal or decimal",
+    {Group::Where, "window-id", "ID", false, "an existing window, 0x hexadecimal or decimal", "",
      WindowId},
-    {Group::Where, "root", "", false, "the root window",
+    {Group::Where, "root", "", false, "the root window", "",
      [](Options& o, const Arg&) {
          o.Where = o.Where == Target::WindowId ? o.Where : Target::Root;
          o.OwnWindowAsked = false;
      }},
-    {Group::Where, "window", "", false, "an own window, even when XSCREENSAVER_WINDOW is set",
+    {Group::Where, "window", "", false, "an own window, even when XSCREENSAVER_WINDOW is set", "",
      [](Options& o, const Arg&) {
          o.Where = o.Where == Target::WindowId ? o.Where : Target::OwnWindow;
          o.OwnWindowAsked = o.Where == Target::OwnWindow;
      }},
     {Group::Where, "wayland", "", false,
-     "every output of the Wayland compositor WAYLAND_DISPLAY names",
+     "every output of the Wayland compositor WAYLAND_DISPLAY names", "",
      [](Options& o, const Arg&) { o.Wayland = true; }},
     {Group::Where, "geometry", "[=]WxH[+X+Y]", false,
-     "the own window's size and place, as X reads it", Geometry},
-    {Group::Where, "display", "NAME", false, "the X display (else $DISPLAY)",
+     "the own window's size and place, as X reads it", "1024x768", Geometry},
+    {Group::Where, "display", "NAME", false, "the X display", "$DISPLAY",
      [](Options& o, const Arg& a) { o.Display = a.Value; }},
-    {Group::Where, "delay", "MICROSECONDS", false, "time between frames, 0..10000000 (100000)",
+    {Group::Where, "delay", "MICROSECONDS", false, "time between frames, 0..10000000", "100000",
      [](Options& o, const Arg& a) {
          o.DelayMicroseconds = Number(o, a, 0, 10'000'000).value_or(Options().DelayMicroseconds);
      }},
-    {Group::Where, "fps", "", true, "show the frame rate and the share of a core used",
+    {Group::Where, "fps", "", true, "show the frame rate and the share of a core used", "off",
      [](Options& o, const Arg& a) { o.Fps = a.On; }},
-    {Group::Settings, "planes", "N", false, "small planes, 1..30",
+    {Group::Settings, "planes", "N", false, "small planes, 1..30", "10",
      [](Options& o, const Arg& a) { Count(o, "PNum", a, 1, 30); }},
-    {Group::Settings, "clouds", "N", false, "clouds, 1..30",
+    {Group::Settings, "clouds", "N", false, "clouds, 1..30", "10",
      [](Options& o, const Arg& a) { Count(o, "KNum", a, 1, 30); }},
-    {Group::Settings, "trees", "N", false, "trees, 1..100",
+    {Group::Settings, "trees", "N", false, "trees, 1..100", "30",
      [](Options& o, const Arg& a) { Count(o, "WNum", a, 1, 100); }},
-    {Group::Settings, "speed", "N", false, "rows the ground scrolls a frame, 0..20",
+    {Group::Settings, "speed", "N", false, "rows the ground scrolls a frame, 0..20", "3",
      [](Options& o, const Arg& a) { Count(o, "BSpeed", a, 0, 20); }},
-    {Group::Settings, "background", "KIND", false, "desktop, fill or picture", Background},
+    {Group::Settings, "background", "KIND", false, "desktop, fill or picture", "desktop",
+     Background},
     {Group::Settings, "fill-color", "COLOUR", false,
-     "the fill's colour as X reads it: blue, #369, ...", FillColour},
-    {Group::Settings, "picture", "FILE", false, "the tile of the picture background (.bmp)",
+     "the fill's colour as X reads it: blue, #369, ...", "cyan", FillColour},
+    {Group::Settings, "picture", "FILE", false, "the picture background's tile, a .bmp", "built in",
      [](Options& o, const Arg& a) { Path(o, "LBitmap", a); }},
-    {Group::Settings, "show-clouds", "", true, "clouds on or off",
+    {Group::Settings, "show-clouds", "", true, "clouds on or off", "on",
      [](Options& o, const Arg& a) { Switch(o, "Kumo", a.On); }},
-    {Group::Settings, "show-trees", "", true, "trees on or off",
+    {Group::Settings, "show-trees", "", true, "trees on or off", "on",
      [](Options& o, const Arg& a) { Switch(o, "Wood", a.On); }},
-    {Group::Settings, "big-plane", "", true, "the big plane on or off",
+    {Group::Settings, "big-plane", "", true, "the big plane on or off", "on",
      [](Options& o, const Arg& a) { Switch(o, "Bigplane", a.On); }},
-    {Group::Settings, "music", "FILE", false, "play this MIDI file once", Music},
-    {Group::Settings, "play-music", "", false, "play the settings' MIDI file once",
+    {Group::Settings, "music", "FILE", false, "play this MIDI file once", "", Music},
+    {Group::Settings, "play-music", "", false, "play the settings' MIDI file once", "",
      [](Options& o, const Arg&) { Switch(o, "Music", true); }},
-    {Group::Settings, "no-music", "", false, "no music",
+    {Group::Settings, "no-music", "", false, "no music", "default",
      [](Options& o, const Arg&) { Switch(o, "Music", false); }},
-    {Group::Settings, "cloud-sheet", "FILE", false, "the cloud sprite sheet (.bmp)",
+    {Group::Settings, "cloud-sheet", "FILE", false, "the cloud sprite sheet, a .bmp", "built in",
      [](Options& o, const Arg& a) { Path(o, "LKumo", a); }},
-    {Group::Settings, "tree-sheet", "FILE", false, "the tree sprite sheet (.bmp)",
+    {Group::Settings, "tree-sheet", "FILE", false, "the tree sprite sheet, a .bmp", "built in",
      [](Options& o, const Arg& a) { Path(o, "LWood", a); }},
-    {Group::Settings, "big-plane-sheet", "FILE", false, "the big plane's sprite sheet (.bmp)",
-     [](Options& o, const Arg& a) { Path(o, "LBplane", a); }},
-    {Group::Run, "seed", "SECONDS", false, "the clock the random generator seeds from",
+    {Group::Settings, "big-plane-sheet", "FILE", false, "the big plane's sprite sheet, a .bmp",
+     "built in", [](Options& o, const Arg& a) { Path(o, "LBplane", a); }},
+    {Group::Run, "seed", "SECONDS", false, "the clock the random generator seeds from", "",
      [](Options& o, const Arg& a) {
          const auto seed = Number(o, a, 0, std::numeric_limits<int64_t>::max());
          o.Seed = seed ? seed : Options().Seed;
      }},
-    {Group::Run, "frames", "N", false, "draw N frames, then hold the last (0: no end)",
+    {Group::Run, "frames", "N", false, "draw N frames, then hold the last", "0: no end",
      [](Options& o, const Arg& a) {
          o.Frames = static_cast<int32_t>(Number(o, a, 0, 1'000'000'000).value_or(0));
      }},
-    {Group::Run, "help", "", false, "this text", [](Options& o, const Arg&) { o.Help = true; }},
+    {Group::Run, "help", "", false, "this text", "", [](Options& o, const Arg&) { o.Help = true; }},
     // The visual is always the screen's default one: these ask nothing of it here.
-    {Group::Accepted, "install", "", false, "", Nothing},
-    {Group::Accepted, "noinstall", "", false, "", Nothing},
-    {Group::Accepted, "visual", "V", false, "", Nothing},
-    {Group::Accepted, "mono", "", false, "", Nothing},
-    {Group::Accepted, "pair", "", false, "", Nothing},
+    {Group::Accepted, "install", "", false, "", "", Nothing},
+    {Group::Accepted, "noinstall", "", false, "", "", Nothing},
+    {Group::Accepted, "visual", "V", false, "", "", Nothing},
+    {Group::Accepted, "mono", "", false, "", "", Nothing},
+    {Group::Accepted, "pair", "", false, "", "", Nothing},
 };
 
 // The rule and whether it was named without "no-".
@@ -280,7 +283,9 @@ std::string Usage() {
         "(not read when XSCREENSAVER_WINDOW names a window: then these are the whole of them):\n",
         "For repeatable runs:\n",
         "Accepted without effect (the screen's own visual is always used):\n "};
-    std::string text = "usage: vedadazeraz [options]\n";
+    // The version heads the text, as the stock display programs' banner does: they take
+    // neither -h nor --version, and so neither does this program.
+    std::string text = "Vedadazeraz " VZ_VERSION "\nusage: vedadazeraz [options]\n";
     const Rule* previous = nullptr;
     for (const Rule& rule : kRules) {
         if (previous == nullptr || previous->Of != rule.Of) {
@@ -299,11 +304,13 @@ std::string Usage() {
         } else {
             left.append("\n").append(kColumn, ' ');
         }
-        text.append(left).append(rule.Help).append("\n");
+        text.append(left).append(rule.Help);
+        if (!rule.Default.empty()) text.append(" (").append(rule.Default).append(")");
+        text.append("\n");
     }
     text +=
         "\nEvery option may also be spelt with a single dash. A value that cannot be used\n"
-        "is told in one line, and the default is used in its place.\n";
+        "is told in one line, and the default (in brackets) is used in its place.\n";
     return text;
 }
 
@@ -359,6 +366,7 @@ Options ChooseWindow(Options options, const char* screensaverWindow) {
     }
     options.Where = Target::WindowId;
     options.WindowId = *id;
+    options.DaemonWindow = true;
     return options;
 }
 

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/exception.h"
 #include "settings/saver_settings.h"
 
 namespace desktop {
@@ -35,6 +35,7 @@ struct Options {
     bool OwnWindowAsked = false;  // -window: an own window even when XSCREENSAVER_WINDOW is set
     bool Wayland = false;         // every output of the Wayland compositor, not X11
     unsigned long WindowId = 0;   // with Target::WindowId
+    bool DaemonWindow = false;    // the window is the one XSCREENSAVER_WINDOW names
     std::string Display;          // -display: the X display's name; empty for $DISPLAY
     int32_t Width = 1024;         // the own window's size
     int32_t Height = 768;
@@ -49,10 +50,10 @@ struct Options {
 };
 
 // A command line the program cannot use: the option (or argument) at fault and what is wrong.
-class OptionError : public std::runtime_error {
+class OptionError : public vz::Exception {
 public:
     OptionError(std::string option, const std::string& message)
-        : std::runtime_error(message), option_(std::move(option)) {}
+        : vz::Exception(message), option_(std::move(option)) {}
     const std::string& Option() const { return option_; }
 
 private:

@@ -161,13 +161,18 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
         DesktopGround ground;
         if (ReadGrabDesktopImages(std::getenv("HOME"))) {
             ground = Answered([&] { return shown.TakeDesktop(); });
+        } else if (options_.DaemonWindow) {
+            // Under the daemon a private desktop is the user's own choice (Debian's default),
+            // not a fault: the fill colour goes without a word.
+            ground.WhyNone.clear();
         } else {
             ground.WhyNone =
-                "the XScreenSaver preferences keep the desktop private (grabDesktopImages)";
+                "XScreenSaver's grabDesktopImages preference keeps the desktop private";
         }
         desktop = std::move(ground.Picture);
         if (!desktop) {
-            SayOnce(ground.WhyNone + "; the ground is filled with its colour");
+            if (!ground.WhyNone.empty())
+                SayOnce(ground.WhyNone + "; the ground is filled with its colour");
             settings.Desktop = false;
             settings.Fills = true;
         }

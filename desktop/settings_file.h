@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "settings/saver_settings.h"
+#include "settings/settings_table.h"
 
 namespace desktop {
 
@@ -26,9 +28,16 @@ struct LoadedSettings {
 
 // The seventeen settings from the file in the store's text form; no path gives the defaults. A
 // file that cannot be read or is malformed is reported once (naming the file and the line) and
-// gives the defaults; the file is left as it is.
+// gives the defaults; the file is left as it is. A value the store's conversion refuses
+// (LBack=red) gives its default, as on Windows, and is told in one line naming the setting,
+// the value and the default.
 LoadedSettings LoadSettingsFile(const std::filesystem::path& path,
                                 const std::function<void(const std::string& message)>& report);
+
+// How a setting's value is written in the file ("a number, decimal or 0x hexadecimal"), and its
+// default as the file holds it ("16776960"; "" for a file name).
+std::string_view SettingForm(const settings::SettingRow& row);
+std::string StoredDefault(const settings::SettingRow& row);
 
 // Stores Music off in the file, changing that one line and keeping every other byte. Throws
 // vz::Exception, whose message is English, when the file cannot be read or written.

@@ -2,16 +2,19 @@
 // argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
 // overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
 // every value in its range, and tells each value it replaced in one short line; a run on the
-// daemon's window reads no settings file.
+// daemon's window reads no settings file. Every message, and every argument quoted as a
+// message quotes it, stays one line within its bound.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/quoted_text.h"
 #include "desktop/options.h"
 #include "desktop/settings_file.h"
 #include "fuzz_check.h"
+#include "message_check.h"
 
 namespace {
 
@@ -31,6 +34,11 @@ std::vector<std::string> Arguments(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> arguments =
         Arguments(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (const std::string& argument : arguments) {
+        for (const std::string& quoted : {vz::QuotedText(argument), vz::QuotedPath(argument)}) {
+            CheckMessageLine(quoted, vz::QuotedBytesBound());
+        }
+    }
     std::string screensaverWindow;
     const bool windowGiven = !arguments.empty() && arguments.front().starts_with('=');
     if (windowGiven) {
@@ -54,10 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             windowGiven ? screensaverWindow.c_str() : nullptr, "/config", "/home");
         VZ_FUZZ_CHECK(!onDaemonsWindow || file.empty());
         VZ_FUZZ_CHECK(windowGiven || file == "/config/vedadazeraz/settings.ini");
-        for (const std::string& warning : options.Warnings) {
-            VZ_FUZZ_CHECK(warning.find_first_of("\n\r\x1b") == std::string::npos);
-            VZ_FUZZ_CHECK(warning.size() < 400);  // the value quoted: at most 60 escapes
-        }
+        for (const std::string& warning : options.Warnings) CheckMessageLine(warning);
         settings::SaverSettings defaults;
         defaults.PNum = 20;
         defaults.KNum = 5;
@@ -69,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VZ_FUZZ_CHECK(s.BSpeed >= 0 && s.BSpeed <= 20);
         VZ_FUZZ_CHECK(s.LBack <= 0x00FFFFFF);
     } catch (const desktop::OptionError& e) {
-        VZ_FUZZ_CHECK(*e.what() != '\0');
+        CheckMessageLine(e.what());
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Any bytes as the native program's settings file, read and rewritten as the program does: the
-// file loads or is refused in one line and left as it was; each write (fuzzed ones, then Music
+// file loads (each value it refuses told in one line) or is refused in one line and left as it
+// was, every line within the message bound; each write (fuzzed ones, then Music
 // switched off) changes its value's line only, or adds its lines, and a read afterwards gives
 // back every other value and every byte that was not written.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,6 +18,7 @@
 #include "base/exception.h"
 #include "desktop/settings_file.h"
 #include "fuzz_check.h"
+#include "message_check.h"
 #include "settings/file_backend.h"
 #include "settings/settings_table.h"
 #include "settings/value_name.h"
@@ -165,10 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> reports;
     const desktop::LoadedSettings loaded =
         desktop::LoadSettingsFile(path, [&](const std::string& m) { reports.push_back(m); });
-    VZ_FUZZ_CHECK(reports.size() == (loaded.FromFile ? 0u : 1u));
-    for (const std::string& report : reports) {
-        VZ_FUZZ_CHECK(report.find_first_of("\r\n") == std::string::npos && report.size() < 400);
-    }
+    // Read, a line for each value refused at most; or refused whole, in one line.
+    VZ_FUZZ_CHECK(loaded.FromFile ? reports.size() <= settings::SettingsTable().size()
+                                  : reports.size() == 1);
+    for (const std::string& report : reports) CheckMessageLine(report);
     if (!loaded.FromFile) {
         VZ_FUZZ_CHECK(ReadFile(path) == content);
         bool refused = false;
@@ -204,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     VZ_FUZZ_CHECK(CheckedWrite(path, settings::kSection, "Music", "0", switchMusicOff));
     const desktop::LoadedSettings reread =
-        desktop::LoadSettingsFile(path, [](const std::string&) { VZ_FUZZ_CHECK(false); });
+        desktop::LoadSettingsFile(path, [](const std::string& line) { CheckMessageLine(line); });
     VZ_FUZZ_CHECK(reread.FromFile && !reread.Settings.Music);
     std::error_code ignored;
     fs::remove(path, ignored);

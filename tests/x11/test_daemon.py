@@ -103,9 +103,8 @@ class DaemonTest(X11TestCase):
         self.assertEqual(x11bench.colour_histogram(self.screen("private")).get((0x33, 0x66, 0x99)),
                          None)
         self.assertTrue(alive(pid))
-        said = self.daemon.program_stderr().splitlines()
-        self.assertEqual(len(said), 1, said)
-        self.assertIn("grabDesktopImages", said[0])
+        # The daemon's user chose it (Debian's default): the expected state, told to nobody.
+        self.assertEqual(self.daemon.program_stderr(), "")
 
     def test_the_command_line_is_the_whole_of_the_settings_and_the_file_is_left_alone(self):
         # The file says fill it red, no clouds, 30 planes and music that cannot be played; read,

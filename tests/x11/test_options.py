@@ -1,6 +1,8 @@
 """The options every stock display program takes, as the program runs with them."""
 
 import os
+import re
+import subprocess
 import sys
 
 import x11bench
@@ -34,6 +36,40 @@ class DisplayOptionTest(X11TestCase):
         self.assertEqual(refused.wait(), 1)
         self.assertEqual(refused.stderr(),
                          'vedadazeraz: cannot open the display ":9999\\x1b"\n')
+
+
+def project_version():
+    with open(os.path.join(x11bench.source_dir(), "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(\w+ VERSION ([0-9.]+)", f.read()).group(1)
+
+
+class HelpAndVersionTest(X11TestCase):
+    """As the stock display programs take them: --help (or -help) prints the usage, which begins
+    with the version, and exits 0; -h and --version are no options."""
+
+    def run_program(self, args):
+        return subprocess.run([x11bench.program()] + args, capture_output=True, text=True,
+                              timeout=30, env=dict(os.environ, HOME=self.directory))
+
+    def test_help_prints_the_usage_with_the_version(self):
+        head = "Vedadazeraz %s\nusage: vedadazeraz [options]\n" % project_version()
+        for spelling in ("--help", "-help"):
+            with self.subTest(spelling=spelling):
+                result = self.run_program([spelling])
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertTrue(result.stdout.startswith(head), result.stdout[:200])
+                self.assertIn("  --planes N                small planes, 1..30 (10)\n",
+                              result.stdout)
+
+    def test_h_and_version_are_refused_with_the_usage_and_the_version(self):
+        usage = self.run_program(["--help"]).stdout
+        for spelling in ("-h", "--version", "-version"):
+            with self.subTest(spelling=spelling):
+                result = self.run_program([spelling])
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr,
+                                 'vedadazeraz: unknown option "%s"\n%s' % (spelling, usage))
 
 
 if __name__ == "__main__":

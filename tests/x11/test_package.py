@@ -1,6 +1,7 @@
 """Installing: `cmake --install` and the Debian package put the program, its description and its
 manual page where Debian's XScreenSaver looks for them, the package declares what the program
-needs, carries the documents every Debian package does and passes lintian without an error."""
+needs, carries the documents every Debian package does and passes lintian without an error,
+saying only what the README says it does."""
 
 import gzip
 import os
@@ -17,9 +18,12 @@ PROGRAM = "usr/libexec/xscreensaver/vedadazeraz"
 DESCRIPTION = "usr/share/xscreensaver/config/vedadazeraz.xml"
 MANUAL = "usr/share/man/man6/vedadazeraz.6.gz"
 DOCUMENTS = {"usr/share/doc/vedadazeraz/copyright", "usr/share/doc/vedadazeraz/changelog.Debian.gz"}
-# What lintian may still say of the package, each told in the README: a first upload to
-# Debian's archive closes its "intent to package" bug, which a package built here has none of.
-LINTIAN_WARNINGS_LEFT = {"initial-upload-closes-no-bugs"}
+
+
+def lintian_tags_in_the_readme():
+    """The warnings and notes the README says lintian gives, as ("W", tag) and ("I", tag)."""
+    with open(os.path.join(x11bench.source_dir(), "README.md"), encoding="utf-8") as f:
+        return set(re.findall(r"`([WI]): ([a-z0-9][a-z0-9.+-]*)`", f.read()))
 
 
 def build_dir():
@@ -64,7 +68,7 @@ class PackageTest(X11TestCase):
         with gzip.open(path, "rt", encoding="utf-8") as f:
             source = f.read().replace("\\-", "-")
         for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SETTINGS FILE",
-                        "ENVIRONMENT", "FILES", "SEE ALSO"):
+                        "EXIT STATUS", "ENVIRONMENT", "FILES", "SEE ALSO"):
             self.assertRegex(page, r"(?m)^" + section + "$")
         self.assertIn('"Vedadazeraz"   vedadazeraz --root', source)
         for name in ("DISPLAY", "XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME", "settings.ini"):
@@ -112,13 +116,16 @@ class PackageTest(X11TestCase):
 
         if shutil.which("lintian") is None:
             self.fail("missing lintian (tools/install-deps.sh installs it)")
-        # lintian exits 1 on an error, 0 on warnings alone; its lines are "E: pkg: tag ...".
-        report = subprocess.run(["lintian", "--no-tag-display-limit", deb], capture_output=True,
-                                text=True, timeout=600)
-        tags = {kind: {line.split()[2] for line in report.stdout.splitlines()
-                       if line.startswith(kind + ":")} for kind in ("E", "W")}
-        self.assertEqual(tags["E"], set(), report.stdout + report.stderr)
-        self.assertLessEqual(tags["W"], LINTIAN_WARNINGS_LEFT, report.stdout)
+        # lintian exits 1 on an error, 0 on warnings alone; its lines are "E: pkg: tag ...", and
+        # with --display-info the notes too ("I: ...").
+        report = subprocess.run(["lintian", "--display-info", "--tag-display-limit", "0", deb],
+                                capture_output=True, text=True, timeout=600)
+        said = {(line.split()[0][0], line.split()[2]) for line in report.stdout.splitlines()
+                if re.match(r"[EWI]: ", line)}
+        self.assertEqual({tag for kind, tag in said if kind == "E"}, set(), report.stdout)
+        # A misspelt word in a message would be a user's to read.
+        self.assertNotIn(("I", "spelling-error-in-binary"), said, report.stdout)
+        self.assertEqual(said, lintian_tags_in_the_readme(), report.stdout)
         self.assertEqual(report.returncode, 0, report.stdout + report.stderr)
 
 

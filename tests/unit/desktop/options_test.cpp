@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/exception.h"
@@ -210,6 +214,10 @@ TEST(ChooseWindow, TheDaemonsWindowWinsOverTheRootAndLosesToWindowId) {
         if (c.where == Target::WindowId) {
             EXPECT_EQ(chosen.WindowId, c.id);
         }
+        // The daemon's window, as the program is told: under the daemon, only from the variable.
+        const bool fromVariable = c.where == Target::WindowId && c.environment != nullptr &&
+                                  c.id == ParseWindowId(c.environment);
+        EXPECT_EQ(chosen.DaemonWindow, fromVariable);
     }
     for (const char* bad : {"", "0", "0x", "window", "12a", "-5", "0x100000000"}) {
         SCOPED_TRACE(bad);
@@ -263,6 +271,95 @@ TEST(ParseOptions, RefusesUnknownOptionsMissingValuesAndWindowsNamingTheOption) 
             EXPECT_NE(std::string(e.what()).find(c.option), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(ParseOptions, RefusalsAreTheProgramsOwnErrors) {
+    try {
+        ParseOptions({"--bogus"});
+        ADD_FAILURE() << "accepted";
+    } catch (const vz::Exception& e) {
+        EXPECT_EQ(e.Message(), "unknown option \"--bogus\"");
+        ASSERT_NE(dynamic_cast<const OptionError*>(&e), nullptr);
+        EXPECT_EQ(dynamic_cast<const OptionError&>(e).Option(), "--bogus");
+    }
+}
+
+// The worst values for every option that quotes its value: each line stays one line within the
+// bound, however long the value and whatever it holds.
+TEST(ParseOptions, EveryMessageStaysOneBoundedLine) {
+    std::string c1, japanese;
+    for (int i = 0; i < 5000; ++i) c1 += "\xC2\x9B", japanese += "\xE6\x9B\xB2";
+    const std::string hostile[] = {c1, japanese, std::string(5000, '\xFF'),
+                                   std::string(5000, '\n')};
+    const char* const valued[] = {"--geometry", "--planes", "--background", "--fill-color",
+                                  "--delay",    "--seed",   "--frames",     "--speed"};
+    const auto check = [](const std::string& line) {
+        EXPECT_LE(line.size(), vz::kMessageLineBytes) << line;
+        EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\xC2\x9B"), std::string::npos) << line;
+    };
+    for (const std::string& value : hostile) {
+        for (const char* option : valued) {
+            const Options o = ParseOptions({option, value});
+            ASSERT_EQ(o.Warnings.size(), 1u) << option;
+            check(o.Warnings[0]);
+        }
+        for (const Arguments& refused :
+             {Arguments{"--window-id", value}, Arguments{"--" + value}, Arguments{value}}) {
+            try {
+                ParseOptions(refused);
+                ADD_FAILURE() << "accepted";
+            } catch (const OptionError& e) {
+                check(e.what());
+            }
+        }
+        try {
+            ChooseWindow(ParseOptions({"--root"}), value.c_str());
+            ADD_FAILURE() << "accepted";
+        } catch (const OptionError& e) {
+            check(e.what());
+        }
+    }
+}
+
+// Each line of the usage text that sets a setting of the file shows the setting's default.
+TEST(Usage, ShowsTheSettingsDefaults) {
+    const std::pair<const char*, const char*> counts[] = {{"--planes N", "PNum"},
+                                                          {"--clouds N", "KNum"},
+                                                          {"--trees N", "WNum"},
+                                                          {"--speed N", "BSpeed"}};
+    const std::string usage = kUsage;
+    for (const auto& [option, setting] : counts) {
+        const size_t at = usage.find("  " + std::string(option) + " ");
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::string line = usage.substr(at, usage.find('\n', at) - at);
+        const std::string shown = std::to_string(settings::FindSetting(setting).DefaultNumber);
+        EXPECT_TRUE(line.ends_with(" (" + shown + ")")) << line;
+    }
+    EXPECT_TRUE(usage.starts_with("Vedadazeraz " VZ_VERSION "\nusage: vedadazeraz [options]\n"));
+}
+
+// The manual page's FILES section describes the settings file from the same table: each setting
+// heads an entry that gives its form and its default.
+TEST(ManualPage, FilesListsEverySettingWithItsFormAndDefault) {
+    std::ifstream in(VZ_MANUAL_PAGE);
+    ASSERT_TRUE(in) << VZ_MANUAL_PAGE;
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t files = page.find("\n.SH FILES\n");
+    ASSERT_NE(files, std::string::npos);
+    const std::string section = page.substr(files, page.find("\n.SH ", files + 1) - files);
+    for (const settings::SettingRow& row : settings::SettingsTable()) {
+        SCOPED_TRACE(row.Name);
+        const std::string heading = "\n.B " + std::string(row.Name) + "\n";
+        const size_t at = section.find(heading);
+        ASSERT_NE(at, std::string::npos);
+        const size_t text = at + heading.size();
+        const std::string entry = section.substr(text, section.find('\n', text) - text);
+        EXPECT_NE(entry.find(": " + std::string(SettingForm(row))), std::string::npos) << entry;
+        const std::string value = StoredDefault(row);
+        EXPECT_NE(entry.find("; default " + (value.empty() ? "empty" : value)), std::string::npos)
+            << entry;
     }
 }
 
@@ -552,7 +649,8 @@ TEST_F(SettingsFileTest, ReadsTheStoresTextWithItsConversions) {
         "[VedadaZeraz]\nPNum=45\nKNum=-3\nBSpeed=0x10\nKumo=0\nLBack=$FF\nWNum=junk\n"
         "LMusic=/m/a b.mid\n");
     const LoadedSettings loaded = LoadSettingsFile(path, report_);
-    EXPECT_TRUE(reports_.empty());
+    ASSERT_EQ(reports_.size(), 1u);  // for WNum
+    EXPECT_NE(reports_[0].find("WNum"), std::string::npos) << reports_[0];
     EXPECT_TRUE(loaded.FromFile);
     // Counts are taken as stored; the scene brings them into its tables, as on Windows.
     EXPECT_EQ(loaded.Settings.PNum, 45);
@@ -562,6 +660,76 @@ TEST_F(SettingsFileTest, ReadsTheStoresTextWithItsConversions) {
     EXPECT_EQ(loaded.Settings.LBack, 0xFFu);
     EXPECT_EQ(loaded.Settings.WNum, 30);  // text that does not convert: the default
     EXPECT_EQ(loaded.Settings.LMusic, "/m/a b.mid");
+}
+
+struct RefusedCase {
+    const char* Name;
+    std::string Value;
+    const char* Default;
+};
+
+// A value the store's conversion refuses: its default, as on Windows, told in one line naming
+// the setting, the value and the default; the other settings of the file are read.
+TEST_F(SettingsFileTest, TellsEachRefusedValueWithItsDefault) {
+    const RefusedCase cases[] = {
+        {"LBack", "red", "16776960"},
+        {"LBack", "#ff0000", "16776960"},
+        {"LBack", "0x1FFFFFFFF", "16776960"},
+        {"PNum", "ten", "10"},
+        {"KNum", "99999999999", "10"},
+        {"WNum", "30 trees", "30"},
+        {"BSpeed", "", "3"},
+        {"BSpeed", "3 ", "3"},
+        {"Desktop", "yes", "1"},
+        {"Music", "on", "0"},
+        {"Kumo",
+         std::string("x\0"
+                     "1",
+                     3),
+         "1"},
+        {"Bigplane",
+         "\xC2\x9B"
+         "2J",
+         "1"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.Name + ("=" + c.Value));
+        reports_.clear();
+        const char* const other = std::string_view(c.Name) == "PNum" ? "KNum" : "PNum";
+        const auto path =
+            Write(std::string("[VedadaZeraz]\n") + other + "=7\n" + c.Name + "=" + c.Value + "\n");
+        const LoadedSettings loaded = LoadSettingsFile(path, report_);
+        EXPECT_TRUE(loaded.FromFile);
+        ASSERT_EQ(reports_.size(), 1u);
+        const std::string& line = reports_[0];
+        EXPECT_TRUE(line.starts_with("bad value " + vz::QuotedText(c.Value) + " for " + c.Name +
+                                     " of the settings file (expected "))
+            << line;
+        EXPECT_TRUE(line.ends_with(std::string("): the default ") + c.Default + " is used"))
+            << line;
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(std::string_view(other) == "PNum" ? loaded.Settings.PNum : loaded.Settings.KNum,
+                  7);
+        const SaverSettings defaults = settings::DefaultSettings();
+        std::visit([&](auto member) { EXPECT_EQ(loaded.Settings.*member, defaults.*member); },
+                   settings::FindSetting(c.Name).Member);
+    }
+}
+
+TEST_F(SettingsFileTest, StoredFormsAreReadWithoutAWord) {
+    const auto path = Write(
+        "[VedadaZeraz]\nLBack=0x000000FF\nPNum= 12\nKNum=$1e\nWNum=x20\nDesktop=0\nFills=2\n"
+        "Kumo=-1\nLMusic=\nLBitmap=red\nBSpeed=5\0junk\n");
+    const LoadedSettings loaded = LoadSettingsFile(path, report_);
+    EXPECT_TRUE(reports_.empty()) << reports_[0];
+    EXPECT_EQ(loaded.Settings.LBack, 0xFFu);
+    EXPECT_EQ(loaded.Settings.PNum, 12);
+    EXPECT_EQ(loaded.Settings.KNum, 30);
+    EXPECT_EQ(loaded.Settings.WNum, 32);
+    EXPECT_EQ(loaded.Settings.BSpeed, 5);
+    EXPECT_FALSE(loaded.Settings.Desktop);
+    EXPECT_TRUE(loaded.Settings.Fills);
+    EXPECT_EQ(loaded.Settings.LBitmap, "red");
 }
 
 TEST_F(SettingsFileTest, MissingFileGivesTheDefaultsSilently) {
@@ -608,7 +776,9 @@ TEST_F(SettingsFileTest, MusicSwitchedOffChangesItsLineOnly) {
     const LoadedSettings reread = LoadSettingsFile(path, report_);
     EXPECT_FALSE(reread.Settings.Music);
     EXPECT_EQ(reread.Settings.PNum, read.Settings.PNum);  // "5\r" reads alike both times
-    EXPECT_TRUE(reports_.empty());
+    ASSERT_EQ(reports_.size(), 2u);                       // and is told alike
+    EXPECT_EQ(reports_[0], reports_[1]);
+    EXPECT_NE(reports_[0].find("PNum"), std::string::npos) << reports_[0];
 }
 
 // The store's texts are the Windows dialog's Japanese ones; every line of this program is

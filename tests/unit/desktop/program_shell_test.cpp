@@ -145,4 +145,47 @@ TEST(ProgramShell, EveryOutputComingOrGoingHasASceneOfItsOwnUntilTheDisplayEnds)
     EXPECT_EQ(record.Gone[0], "right");
 }
 
+struct PrivacyCase {
+    const char* Name;
+    const char* ScreensaverWindow;  // none: not under the daemon
+    std::string Said;
+};
+
+// The user's preferences keep the desktop private: the ground is the fill colour everywhere,
+// told only where that is no choice of the daemon's user.
+TEST(ProgramShell, APrivateDesktopIsToldOnlyAwayFromTheDaemon) {
+    const PrivacyCase cases[] = {
+        {"OwnWindow", nullptr,
+         "vedadazeraz: XScreenSaver's grabDesktopImages preference keeps the desktop "
+         "private; the ground is filled with its colour\n"
+         "vedadazeraz: the compositor went away\n"},
+        {"DaemonsWindow", "0x400008", "vedadazeraz: the compositor went away\n"},
+    };
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("vz-shell-private-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    std::ofstream(home / ".xscreensaver") << "grabDesktopImages: False\n";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    for (const PrivacyCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.ScreensaverWindow == nullptr) {
+            unsetenv("XSCREENSAVER_WINDOW");
+        } else {
+            setenv("XSCREENSAVER_WINDOW", c.ScreensaverWindow, 1);
+        }
+        Record record;
+        const char* args[] = {"vedadazeraz", "--root", "--frames", "3", "--delay", "0"};
+        testing::internal::CaptureStderr();
+        const int code = desktop::RunProgram(
+            std::size(args), const_cast<char**>(args),
+            [&](const desktop::Options&) { return std::make_unique<FakeDisplay>(record, 3); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Said);
+        EXPECT_EQ(code, 3);
+        for (const char* name : {"left", "later"}) EXPECT_TRUE(record.FilledWithLBack[name]);
+    }
+    unsetenv("XSCREENSAVER_WINDOW");
+    std::filesystem::remove_all(home);
+}
+
 }  // namespace

@@ -78,7 +78,8 @@ const ui::ControlDescription kControls[] = {
      .Left = 72,
      .Top = 16,
      .Width = 9,
-     .Height = 17},
+     .Height = 17,
+     .KeepInside = true},
 
     {.Kind = GroupBox,
      .Name = "GroupBox6",
@@ -106,7 +107,8 @@ const ui::ControlDescription kControls[] = {
      .Left = 72,
      .Top = 16,
      .Width = 9,
-     .Height = 17},
+     .Height = 17,
+     .KeepInside = true},
 
     {.Kind = GroupBox,
      .Name = "GroupBox7",
@@ -134,7 +136,8 @@ const ui::ControlDescription kControls[] = {
      .Left = 68,
      .Top = 16,
      .Width = 13,
-     .Height = 17},
+     .Height = 17,
+     .KeepInside = true},
 
     {.Kind = GroupBox,
      .Name = "GroupBox1",

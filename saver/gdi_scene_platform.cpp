@@ -49,12 +49,25 @@ scene::ScenePlatform GdiScenePlatform() {
 
 scene::ScenePlatform GdiScenePlatform(const RECT& monitor) {
     scene::ScenePlatform platform = CommonPlatform();
-    const int32_t left = monitor.left, top = monitor.top;
     const int32_t width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
     platform.ScreenWidth = [width] { return width; };
     platform.ScreenHeight = [height] { return height; };
-    platform.GrabScreen = [=](gfx::Canvas& dest) { GrabScreen(dest, left, top, width, height); };
+    platform.GrabScreen = [monitor](gfx::Canvas& dest) { GrabScreenArea(dest, monitor); };
     return platform;
+}
+
+scene::ScenePlatform GdiScenePlatform(const RECT& monitor, std::shared_ptr<gfx::GdiCanvas> ground) {
+    scene::ScenePlatform platform = GdiScenePlatform(monitor);
+    platform.GrabScreen = [ground = std::move(ground)](gfx::Canvas& dest) {
+        dest.SetCopyMode(gfx::kSrcCopy);
+        const gfx::Rect whole{0, 0, ground->Width(), ground->Height()};
+        dest.CopyRect(whole, *ground, whole);
+    };
+    return platform;
+}
+
+void GrabScreenArea(gfx::Canvas& dest, const RECT& area) {
+    GrabScreen(dest, area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 }  // namespace saver

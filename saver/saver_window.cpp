@@ -61,14 +61,13 @@ void TForm1::CoverVirtualScreen() {
     SetBounds(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
 }
 
-saver::MonitorScene TForm1::MakeMonitorScene(const RECT& area) const {
+saver::MonitorScene TForm1::MakeMonitorScene(const RECT& area,
+                                             std::shared_ptr<gfx::GdiCanvas> ground) const {
     scene::ScenePlatform platform = saver::GdiScenePlatform();
-    if (InSaverMode()) {
+    if (ground) {
+        platform = saver::GdiScenePlatform(area, std::move(ground));
+    } else if (InSaverMode()) {
         platform = saver::GdiScenePlatform(area);
-        platform.GrabScreen = [this, area, grab = platform.GrabScreen](gfx::Canvas& ground) {
-            grab(ground);
-            CopyCoveredGround(ground, area);
-        };
     }
     return saver::MonitorScene(
         area, std::make_unique<scene::FlightScene>(
@@ -79,16 +78,17 @@ saver::MonitorScene TForm1::MakeMonitorScene(const RECT& area) const {
 // After a display change the screen shows the saver itself where it covered it: the ground of
 // a new scene comes there from the grounds of the scenes that were drawn there, so that no
 // plane or cloud is frozen into it, and is black where the window lay beyond every monitor.
-void TForm1::CopyCoveredGround(gfx::Canvas& ground, const RECT& area) const {
-    if (!coveringScenes_) return;
+std::shared_ptr<gfx::GdiCanvas> TForm1::GroundAfterChange(const RECT& area) const {
+    auto ground = std::make_shared<gfx::GdiCanvas>(area.right - area.left, area.bottom - area.top);
+    saver::GrabScreenArea(*ground, area);
     const RECT window{Left(), Top(), Left() + Width(), Top() + Height()};
     RECT covered{};
     if (IntersectRect(&covered, &window, &area)) {
-        ground.SetBrushColor(0x00000000);
-        ground.FillRect({covered.left - area.left, covered.top - area.top,
-                         covered.right - area.left, covered.bottom - area.top});
+        ground->SetBrushColor(0x00000000);
+        ground->FillRect({covered.left - area.left, covered.top - area.top,
+                          covered.right - area.left, covered.bottom - area.top});
     }
-    for (const saver::MonitorScene& covering : *coveringScenes_) {
+    for (const saver::MonitorScene& covering : Scenes) {
         RECT common{};
         if (!covering.Scene || !covering.Scene->BackBitmap ||
             !IntersectRect(&common, &covering.Area, &area)) {
@@ -98,9 +98,10 @@ void TForm1::CopyCoveredGround(gfx::Canvas& ground, const RECT& area) const {
                              common.right - covering.Area.left, common.bottom - covering.Area.top};
         const gfx::Rect to{common.left - area.left, common.top - area.top, common.right - area.left,
                            common.bottom - area.top};
-        ground.SetCopyMode(gfx::kSrcCopy);
-        ground.CopyRect(to, *covering.Scene->BackBitmap, from);
+        ground->SetCopyMode(gfx::kSrcCopy);
+        ground->CopyRect(to, *covering.Scene->BackBitmap, from);
     }
+    return ground;
 }
 
 void TForm1::MakeScenes() {
@@ -112,6 +113,13 @@ void TForm1::MakeScenes() {
     }
     saver::ListMonitorAreas(followedAreas_);
     for (const RECT& area : followedAreas_) Scenes.push_back(MakeMonitorScene(area));
+}
+
+bool TForm1::MonitorsPolledChanged() {
+    const DWORD now = GetTickCount();
+    if (now - lastPoll_ < 1000) return false;  // unsigned: right across the counter's wrap
+    lastPoll_ = now;
+    return MonitorsChanged();
 }
 
 bool TForm1::MonitorsChanged() {
@@ -142,18 +150,12 @@ void TForm1::FollowDisplayChange() {
                std::none_of(followedAreas_.begin(), followedAreas_.begin() + i, same);
     };
     std::vector<saver::MonitorScene> scenes(followedAreas_.size());
-    coveringScenes_ = &Scenes;
-    try {
-        for (size_t i = 0; i < scenes.size(); ++i) {
-            if (keeps(i)) continue;
-            scenes[i] = MakeMonitorScene(followedAreas_[i]);
-            scene::SetUpScene(*scenes[i].Scene, [](const std::string&) {});
-        }
-    } catch (...) {
-        coveringScenes_ = nullptr;
-        throw;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        if (keeps(i)) continue;
+        const RECT& area = followedAreas_[i];
+        scenes[i] = MakeMonitorScene(area, Desktop ? GroundAfterChange(area) : nullptr);
+        scene::SetUpScene(*scenes[i].Scene, [](const std::string&) {});
     }
-    coveringScenes_ = nullptr;
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (!scenes[i].Scene) scenes[i] = std::move(*sceneAt(followedAreas_[i]));
     }
@@ -253,8 +255,8 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 void TForm1::FormDestroy() { ShowCursor(TRUE); }
 
 void TForm1::Timer1Timer() {
-    // Wine announces no display change made outside it (xrandr), so each tick looks as well.
-    if (InSaverMode() && !settingUp_ && MonitorsChanged()) FollowDisplayChange();
+    // Wine announces no display change made outside it (xrandr), so the ticks look as well.
+    if (InSaverMode() && !settingUp_ && MonitorsPolledChanged()) FollowDisplayChange();
     for (saver::MonitorScene& monitor : Scenes) {
         if (monitor.Scene->WorkBitmap) {
             monitor.Presenter->StepAndPresent(PresentDc(), AreaInWindow(monitor));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/gdi_canvas.h"
 #include "gfx/image.h"
 #include "saver/frame_presenter.h"
 #include "saver/preview_watch.h"
@@ -94,10 +95,14 @@ private:
     // Where a scene goes in the window: its monitor's place, or the whole preview.
     gfx::Rect AreaInWindow(const saver::MonitorScene& monitor) const;
     void ReadSettings();
-    saver::MonitorScene MakeMonitorScene(const RECT& area) const;
+    // A scene for the monitor at `area`; its ground is the desktop there, or `ground` if given.
+    saver::MonitorScene MakeMonitorScene(const RECT& area,
+                                         std::shared_ptr<gfx::GdiCanvas> ground = nullptr) const;
     bool MonitorsChanged();
+    // Looks at the monitors at most once a second, the cost of asking being far above a tick's.
+    bool MonitorsPolledChanged();
     void FollowDisplayChange();
-    void CopyCoveredGround(gfx::Canvas& ground, const RECT& area) const;
+    std::shared_ptr<gfx::GdiCanvas> GroundAfterChange(const RECT& area) const;
     bool InSaverMode() const { return run_.Mode == saver::WindowMode::FullScreen; }
     bool InPreviewMode() const { return run_.Mode == saver::WindowMode::Preview; }
 
@@ -107,8 +112,7 @@ private:
     std::vector<RECT> followedAreas_;  // the monitors the scenes were last made for
     std::vector<RECT> polledAreas_;    // the monitors as the last tick found them
     bool settingUp_ = false;           // FormCreate is going through the scenes
-    // While the scenes follow a display change: the scenes that covered the screen until now.
-    const std::vector<saver::MonitorScene>* coveringScenes_ = nullptr;
+    DWORD lastPoll_ = 0;               // GetTickCount of the last look at the monitors
 };
 
 // The saver window of this run; set before its constructor runs.

@@ -9,7 +9,6 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kControlProperty[] = L"vz.control";
-constexpr int32_t kGlyphSpacing = 4;
 
 HWND ChildOfNotification(UINT message, LPARAM lParam) {
     switch (message) {
@@ -52,16 +51,6 @@ SIZE BitmapSize(HBITMAP bitmap) {
 }
 
 }  // namespace
-
-int32_t ScaleForDpi(int32_t pixels) {
-    static const int32_t dpi = [] {
-        HDC screen = GetDC(nullptr);
-        const int32_t value = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        return value > 0 ? value : 96;
-    }();
-    return MulDiv(pixels, dpi, 96);
-}
 
 // ----------------------------------------------------------------------------- Control
 
@@ -133,12 +122,49 @@ LRESULT CALLBACK GroupBox::SubclassProc(HWND window, UINT message, WPARAM wParam
 // ----------------------------------------------------------------------------- Label
 
 Label::Label(const ControlDescription& description, HWND window, COLORREF textColor)
-    : Control(description, window), textColor_(textColor), color_(GetSysColor(COLOR_BTNFACE)) {
+    : Control(description, window),
+      place_(Place()),
+      textColor_(textColor),
+      color_(GetSysColor(COLOR_BTNFACE)) {
     if (description.Width == 0) SetText(std::string(description.Text));
 }
 
 Label::~Label() {
     if (brush_) DeleteObject(brush_);
+}
+
+POINT Label::Place() const {
+    RECT rect;
+    GetWindowRect(Handle(), &rect);
+    MapWindowPoints(nullptr, GetParent(Handle()), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top};
+}
+
+// A child shows nothing beyond its parent, so a number wider than the room right of its place
+// would lose its last digits under a group box's edge. A text that shows whole stays where the
+// layout puts it; a longer one moves left to within the frame, but never over a control left
+// of its place (a bar): with no more room it goes over the frame.
+void Label::KeepInParent(int32_t width) {
+    HWND parent = GetParent(Handle());
+    RECT client;
+    GetClientRect(parent, &client);
+    const int32_t inside = place_.x + width <= client.right
+                               ? client.right
+                               : client.right - GetSystemMetrics(SM_CXEDGE);
+    int32_t limit = 0;
+    for (HWND sibling = GetWindow(parent, GW_CHILD); sibling;
+         sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        RECT rect;
+        GetWindowRect(sibling, &rect);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+        if (sibling != Handle() && rect.right <= place_.x && rect.top <= place_.y &&
+            rect.bottom > place_.y) {
+            limit = std::max<int32_t>(limit, rect.right);
+        }
+    }
+    const int32_t left = std::max<int32_t>(limit, std::min<int32_t>(place_.x, inside - width));
+    SetWindowPos(Handle(), nullptr, left, place_.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Label::SetText(const std::string& utf8) {
@@ -149,6 +175,7 @@ void Label::SetText(const std::string& utf8) {
                                  DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
     SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Description().KeepInside) KeepInParent(size.cx);
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -258,8 +285,9 @@ bool CheckControl::Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 
 // ----------------------------------------------------------------------------- BitmapButton
 
-BitmapButton::BitmapButton(const ControlDescription& description, HWND window, HBITMAP glyph)
-    : Control(description, window), glyph_(glyph) {}
+BitmapButton::BitmapButton(const ControlDescription& description, HWND window, HBITMAP glyph,
+                           int32_t spacing)
+    : Control(description, window), glyph_(glyph), spacing_(spacing) {}
 
 BitmapButton::~BitmapButton() {
     if (glyph_) DeleteObject(glyph_);
@@ -311,7 +339,7 @@ void BitmapButton::Draw(const DRAWITEMSTRUCT& item) const {
     DrawTextW(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_CALCRECT);
     const SIZE glyph = BitmapSize(glyph_);
     const int32_t glyphWidth = glyph.cy > 0 && glyph.cx % glyph.cy == 0 ? glyph.cy : glyph.cx;
-    const int32_t gap = glyph_ && !text.empty() ? kGlyphSpacing : 0;
+    const int32_t gap = glyph_ && !text.empty() ? spacing_ : 0;
     const int32_t blockWidth = (glyph_ ? glyphWidth : 0) + gap + textRect.right;
     const int32_t shift = pushed ? 1 : 0;
     int32_t x = (item.rcItem.left + item.rcItem.right - blockWidth) / 2 + shift;

@@ -10,14 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/dpi_scale.h"
 #include "ui/form_description.h"
 
 namespace ui {
 
 class Application;
-
-// Pixels at 96 DPI to pixels at the system's DPI (LOGPIXELSY of the screen).
-int32_t ScaleForDpi(int32_t pixels);
 
 // One child window built from a row of a form description. Notifications that Windows sends to
 // the parent (commands, scrolling, owner drawing, colours) are handed back to the control.
@@ -62,7 +60,8 @@ private:
 };
 
 // Static text that sizes itself to its text whenever the text changes, painted on its own
-// background colour.
+// background colour. One that keeps inside its parent moves left when its text would not show
+// whole at its place, and goes back there when the text is short again.
 class Label : public Control {
 public:
     Label(const ControlDescription& description, HWND window, COLORREF textColor);
@@ -75,6 +74,11 @@ public:
     bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // The place given by the form's layout, in the parent's pixels.
+    POINT Place() const;
+    void KeepInParent(int32_t width);
+
+    POINT place_;
     COLORREF textColor_;
     COLORREF color_;
     HBRUSH brush_ = nullptr;  // null: the button face
@@ -110,7 +114,9 @@ public:
 // its caption; owner-drawn in the look of the form's other buttons.
 class BitmapButton : public Control {
 public:
-    BitmapButton(const ControlDescription& description, HWND window, HBITMAP glyph);
+    // `glyph` is already at the form's scale; `spacing` is the gap between glyph and caption.
+    BitmapButton(const ControlDescription& description, HWND window, HBITMAP glyph,
+                 int32_t spacing);
     ~BitmapButton() override;
 
     bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -122,6 +128,7 @@ private:
     void DrawGlyph(HDC dc, int32_t x, int32_t y, bool enabled) const;
 
     HBITMAP glyph_;
+    int32_t spacing_;
     bool defaultLook_ = false;
 };
 
@@ -144,7 +151,7 @@ public:
     using HandlerLookup = std::function<std::function<void()>(std::string_view name)>;
 
     FormControls(Application& application, HWND form, const FormDescription& description,
-                 const HandlerLookup& handlers);
+                 DpiScale scale, const HandlerLookup& handlers);
     ~FormControls();
     FormControls(const FormControls&) = delete;
     FormControls& operator=(const FormControls&) = delete;
@@ -163,6 +170,7 @@ private:
     Control& Find(std::string_view name) const;
     HFONT FontFor(const FontDescription& font);
     std::unique_ptr<Control> Build(const ControlDescription& row, HWND parent);
+    HBITMAP LoadPicture(const ControlDescription& row) const;
     void BuildTabOrder();
     void MoveFocus(bool forward);
     void FocusControl(HWND window);
@@ -173,6 +181,7 @@ private:
     Application& application_;
     HWND form_;
     const FormDescription& description_;
+    DpiScale scale_;
     std::map<std::string, HFONT, std::less<>> fonts_;
     std::vector<std::unique_ptr<Control>> controls_;  // parents before their children
     std::vector<Control*> tabOrder_;

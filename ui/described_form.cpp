@@ -9,8 +9,11 @@ namespace ui {
 DescribedForm::DescribedForm(Application& application, std::wstring className,
                              const FormDescription& description)
     : Form(application, std::move(className)), description_(description) {
+    UseMonitorDpi();
+    const POINT centre = {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    scale_ = ScaleAt(centre);
     SetBorderStyle(BorderStyle::Dialog);
-    SetClientSize(ScaleForDpi(description.ClientWidth), ScaleForDpi(description.ClientHeight));
+    SetClientSize(scale_(description.ClientWidth), scale_(description.ClientHeight));
     // Hiding keeps the place, so later showings come back where it was, also where the user
     // moved it.
     const int32_t left = (GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
@@ -21,7 +24,7 @@ DescribedForm::DescribedForm(Application& application, std::wstring className,
 DescribedForm::~DescribedForm() = default;
 
 void DescribedForm::BuildControls(const FormControls::HandlerLookup& handlers) {
-    controls_ = std::make_unique<FormControls>(Owner(), Handle(), description_, handlers);
+    controls_ = std::make_unique<FormControls>(Owner(), Handle(), description_, scale_, handlers);
 }
 
 void DescribedForm::MissingHandler(std::string_view name) {

@@ -8,14 +8,16 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dpi_scale.h"
 #include "ui/form.h"
 #include "ui/form_description.h"
 
 namespace ui {
 
 // A dialog-style form whose controls come from a form description: its client size is the
-// description's, scaled for the DPI, it is centred on the screen before its first showing, and
-// its dialog keys and control messages go to its controls.
+// description's, scaled for the DPI of the monitor it opens on (the primary screen, where it is
+// centred before its first showing), and its dialog keys and control messages go to its
+// controls.
 class DescribedForm : public Form {
 public:
     bool PreTranslate(MSG& message) override;
@@ -36,6 +38,7 @@ protected:
 
 private:
     const FormDescription& description_;
+    DpiScale scale_;
     std::unique_ptr<FormControls> controls_;
 };
 

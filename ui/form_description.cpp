@@ -66,6 +66,8 @@ WindowKind KindOf(const ControlDescription& row) {
     return {L"STATIC", 0};
 }
 
+constexpr int32_t kGlyphSpacing = 4;
+
 // A whole .bmp file stored as RCDATA, as a bitmap of the screen's format; null when missing.
 HBITMAP LoadPictureResource(HINSTANCE instance, const char* name) {
     const std::span<const uint8_t> data = gfx::ResourceData(instance, name);
@@ -82,6 +84,27 @@ HBITMAP LoadPictureResource(HINSTANCE instance, const char* name) {
     return bitmap;
 }
 
+// A glyph holds one square image, or a row of them (normal, disabled); each image is scaled on
+// its own so that the row stays square images at any DPI.
+SIZE ScaledGlyphSize(const BITMAP& info, DpiScale scale) {
+    const int32_t count =
+        info.bmHeight > 0 && info.bmWidth % info.bmHeight == 0 ? info.bmWidth / info.bmHeight : 1;
+    return {count * scale(info.bmWidth / count), scale(info.bmHeight)};
+}
+
+// The picture at the form's scale; at 96 DPI the picture itself.
+HBITMAP ScalePicture(HBITMAP bitmap, ControlKind kind, DpiScale scale) {
+    BITMAP info = {};
+    if (scale.Unscaled() || !bitmap || !GetObjectW(bitmap, sizeof(info), &info)) return bitmap;
+    const bool glyph = kind == ControlKind::BitmapButton;
+    const SIZE size =
+        glyph ? ScaledGlyphSize(info, scale) : SIZE{scale(info.bmWidth), scale(info.bmHeight)};
+    HBITMAP scaled = ScaledBitmap(bitmap, size.cx, size.cy, !glyph && !scale.Whole());
+    if (!scaled) return bitmap;
+    DeleteObject(bitmap);
+    return scaled;
+}
+
 std::string FontKey(const FontDescription& font) {
     return std::string(font.Face) + "/" + std::to_string(font.Height);
 }
@@ -89,8 +112,8 @@ std::string FontKey(const FontDescription& font) {
 }  // namespace
 
 FormControls::FormControls(Application& application, HWND form, const FormDescription& description,
-                           const HandlerLookup& handlers)
-    : application_(application), form_(form), description_(description) {
+                           DpiScale scale, const HandlerLookup& handlers)
+    : application_(application), form_(form), description_(description), scale_(scale) {
     for (const ControlDescription& row : description.Controls) {
         HWND parent = row.Parent.empty() ? form_ : Find(row.Parent).Handle();
         controls_.push_back(Build(row, parent));
@@ -121,7 +144,7 @@ HFONT FormControls::FontFor(const FontDescription& font) {
     const std::string key = FontKey(font);
     if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
     LOGFONTW logical = {};
-    logical.lfHeight = -ScaleForDpi(font.Height);
+    logical.lfHeight = -scale_(font.Height);
     logical.lfWeight = FW_NORMAL;
     logical.lfCharSet = SHIFTJIS_CHARSET;
     logical.lfQuality = DEFAULT_QUALITY;
@@ -135,15 +158,14 @@ HFONT FormControls::FontFor(const FontDescription& font) {
 std::unique_ptr<Control> FormControls::Build(const ControlDescription& row, HWND parent) {
     const WindowKind kind = KindOf(row);
     const DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
-    HWND window = CreateWindowExW(0, kind.ClassName, vz::Widen(row.Text).c_str(), style,
-                                  ScaleForDpi(row.Left), ScaleForDpi(row.Top),
-                                  ScaleForDpi(row.Width), ScaleForDpi(row.Height), parent, nullptr,
-                                  application_.ModuleInstance(), nullptr);
+    HWND window =
+        CreateWindowExW(0, kind.ClassName, vz::Widen(row.Text).c_str(), style, scale_(row.Left),
+                        scale_(row.Top), scale_(row.Width), scale_(row.Height), parent, nullptr,
+                        application_.ModuleInstance(), nullptr);
     if (!window)
         throw vz::Exception("コントロール " + std::string(row.Name) + " の作成に失敗しました");
     const FontDescription& font = row.Font ? *row.Font : description_.Font;
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(font)), FALSE);
-    HINSTANCE instance = application_.ModuleInstance();
     switch (row.Kind) {
         case ControlKind::GroupBox:
             return std::make_unique<GroupBox>(row, window);
@@ -161,15 +183,20 @@ std::unique_ptr<Control> FormControls::Build(const ControlDescription& row, HWND
             return control;
         }
         case ControlKind::BitmapButton:
-            return std::make_unique<BitmapButton>(
-                row, window, row.Picture ? LoadPictureResource(instance, row.Picture) : nullptr);
+            return std::make_unique<BitmapButton>(row, window, LoadPicture(row),
+                                                  scale_(kGlyphSpacing));
         case ControlKind::Picture:
-            return std::make_unique<Picture>(row, window,
-                                             LoadPictureResource(instance, row.Picture));
+            return std::make_unique<Picture>(row, window, LoadPicture(row));
         case ControlKind::Button:
             break;
     }
     return std::make_unique<Control>(row, window);
+}
+
+HBITMAP FormControls::LoadPicture(const ControlDescription& row) const {
+    if (!row.Picture) return nullptr;
+    return ScalePicture(LoadPictureResource(application_.ModuleInstance(), row.Picture), row.Kind,
+                        scale_);
 }
 
 void FormControls::BuildTabOrder() {

@@ -44,6 +44,8 @@ struct ControlDescription {
     int32_t Min = 0, Max = 0, Position = 0;
     ButtonRole Role = ButtonRole::None;
     const char* Picture = nullptr;  // RCDATA name of a glyph or picture (a whole .bmp file)
+    // Labels: shows its whole text inside the parent's frame, moving left when it must.
+    bool KeepInside = false;
 };
 
 // A whole form: its client size at 96 DPI, its font and its controls. Controls are listed so

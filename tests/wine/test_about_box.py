@@ -3,6 +3,7 @@ instance, centred the first time and then where it was last, hidden by OK, Enter
 box, deaf to Esc, and gone with the dialog."""
 
 import winebench as wb
+from test_settings_dialog import enlarged, pictures_of, place_at_corner, start_at_dpi
 
 WM_CLOSE = 0x0010
 WM_KEYDOWN = 0x0100
@@ -125,3 +126,26 @@ class AboutBoxTest(wb.WineTestCase):
                 wb.press_button(box.dialog["hwnd"], button)
                 self.assertEqual(box.process.wait(20), 0)
                 self.assertFalse(wb.is_window(box.hwnd))
+
+    def test_at_192_dpi_its_layout_picture_and_glyph_are_twice_their_size(self):
+        found = {}
+        for dpi in (96, 192):
+            wb.stop_started()  # what the earlier DPI left running
+            _, dialog = start_at_dpi(dpi)
+            hwnd = wb.find_window(exe=wb.SCR_NAME, cls="TForm3")["hwnd"]
+            wb.press_button(dialog, "ﾊﾞｰｼﾞｮﾝ情報")
+            wb.wait_until(lambda: wb.window_info(hwnd)["visible"], what="the about box to show")
+            place_at_corner(hwnd)
+            found[dpi] = (wb.window_info(hwnd), pictures_of(hwnd, wb.screenshot()))
+        info, parts = found[192]
+        self.assertEqual(info["client"], [2 * side for side in found[96][0]["client"]])
+        for name, left, top, width, height, text in LAYOUT:
+            child = next((c for c in info["children"] if c["text"] == text), None)
+            self.assertIsNotNone(child, name)
+            self.assertEqual(child["rect"][:2], [2 * left, 2 * top], name)
+            if width is not None:
+                self.assertEqual(child["rect"][2:], [2 * (left + width), 2 * (top + height)], name)
+        self.assertEqual(sorted(parts), ["OK glyph", "picture"])
+        for what, (size, small) in found[96][1].items():
+            self.assertEqual(parts[what][0], [2 * size[0], 2 * size[1]], what)
+            self.assertTrue(parts[what][1] == enlarged(small, 2), what + " in 2x2 blocks")

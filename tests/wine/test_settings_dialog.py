@@ -520,3 +520,154 @@ class SettingsDialogTest(wb.WineTestCase):
         expected = dict(FRESH_TEXTS, LKumo=wb.windows_path(clouds), LBplane=wb.windows_path(clouds))
         self.assertEqual(stored_values(),
                          {name: ("REG_SZ", expected[name]) for name, _ in FRESH_TEXTS})
+
+
+# ----------------------------------------------------------------------------- at every DPI
+
+DPIS = (96, 144, 192)
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+# The count labels' group boxes and the numbers they show for COUNT_STORE: the largest counts.
+COUNT_STORE = {"PNum": "30", "WNum": "100", "KNum": "30"}
+COUNT_GROUPS = [("飛行機の数", "30"), ("木の数", "100"), ("雲の数", "30")]
+
+
+def scaled(pixels, dpi):
+    """MulDiv(pixels, dpi, 96), rounding half up."""
+    return (pixels * dpi + 48) // 96
+
+
+def start_at_dpi(dpi, cls="TAniset"):
+    """Starts the configure mode with the system at `dpi` and moves its dialog to the screen's
+    corner, so that even the 192-DPI dialog shows most of itself -> (process, dialog hwnd)."""
+    wb.reg_add(DESKTOP_KEY, "LogPixels", dpi, kind="REG_DWORD")
+    try:
+        process = wb.start([wb.scr_path(), "/c"])
+        hwnd = wb.find_window(exe=wb.SCR_NAME, cls=cls, visible=True, timeout=30)["hwnd"]
+    finally:
+        wb.reg_delete(DESKTOP_KEY, "LogPixels")  # read once, when the process starts
+    return process, place_at_corner(hwnd)
+
+
+def place_at_corner(hwnd):
+    wb.window_probe("move", str(hwnd), "0", "0")
+    wb.wait_until(lambda: wb.window_info(hwnd)["rect"][:2] == [0, 0], what="the form to move")
+    return hwnd
+
+
+def client_origin_of(info):
+    """Screen point of a form's client corner (a frame of equal width left, right and below)."""
+    outer, (width, height) = info["rect"], info["client"]
+    border = (outer[2] - outer[0] - width) // 2
+    return outer[0] + border, outer[3] - border - height
+
+
+def pixels(shot, rect):
+    """Rows of (r, g, b) of a screen rectangle [left, top, right, bottom] of a screenshot."""
+    data = wb.screen_part(shot, rect)
+    width = rect[2] - rect[0]
+    flat = [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
+    return [flat[row * width:(row + 1) * width] for row in range(rect[3] - rect[1])]
+
+
+def ink_glyphs(rows):
+    """The text's glyphs in a label's pixels, left to right: each glyph as its columns of pixels
+    darker than the face (grey edges of smoothed text included)."""
+    columns = [tuple(sum(rows[y][x]) < 600 for y in range(len(rows))) for x in range(len(rows[0]))]
+    glyphs, current = [], []
+    for column in columns + [()]:
+        if any(column):
+            current.append(column)
+        elif current:
+            glyphs.append(current)
+            current = []
+    return glyphs
+
+
+def colour_box(shot, rect, wanted):
+    """Screen bounding box of the pixels of a rectangle whose colour passes `wanted`."""
+    found = [(x, y) for y, row in enumerate(pixels(shot, rect)) for x, rgb in enumerate(row)
+             if wanted(rgb)]
+    if not found:
+        raise AssertionError("no such pixel in %r" % (rect,))
+    xs, ys = [x for x, _ in found], [y for _, y in found]
+    return [rect[0] + min(xs), rect[1] + min(ys), rect[0] + max(xs) + 1, rect[1] + max(ys) + 1]
+
+
+def green(rgb):
+    return rgb[1] >= 128 and rgb[0] < 64 and rgb[2] < 64
+
+
+def red(rgb):
+    return rgb[0] >= 128 and rgb[1] < 64 and rgb[2] < 64
+
+
+def enlarged(small, factor):
+    """The pixels `small` with every pixel a factor x factor block."""
+    return [[rgb for rgb in row for _ in range(factor)] for row in small for _ in range(factor)]
+
+
+def screen_rect(origin, rect):
+    return [origin[0] + rect[0], origin[1] + rect[1], origin[0] + rect[2], origin[1] + rect[3]]
+
+
+def pictures_of(hwnd, shot):
+    """{what: (size, pixels)} of a form's enlarged parts: the plane picture and the glyphs of
+    its buttons (the green tick of OK, the red cross of cancel) as the screenshot shows them."""
+    info = wb.window_info(hwnd)
+    origin = client_origin_of(info)
+    found = {}
+    for child in info["children"]:
+        rect = screen_rect(origin, child["rect"])
+        if child["class"] == "Static" and child["style"] & 0x1F == 0x0E:  # SS_BITMAP
+            found["picture"] = rect
+        elif child["text"] == "OK":
+            found["OK glyph"] = colour_box(shot, rect, green)
+        elif child["text"] == "ｷｬﾝｾﾙ":
+            found["cancel glyph"] = colour_box(shot, rect, red)
+    return {what: ([r[2] - r[0], r[3] - r[1]], pixels(shot, r)) for what, r in found.items()}
+
+
+class SettingsDialogDpiTest(wb.WineTestCase):
+
+    def test_each_count_label_shows_its_whole_number_inside_its_box_at_every_dpi(self):
+        wb.set_store(COUNT_STORE)
+        for dpi in DPIS:
+            with self.subTest(dpi=dpi):
+                wb.stop_started()  # what an earlier case left running
+                _, hwnd = start_at_dpi(dpi)
+                shot = wb.screenshot()
+                info = wb.window_info(hwnd)
+                groups = {c["text"]: c for c in info["children"]}
+                for group, number in COUNT_GROUPS:
+                    box = groups[group]
+                    children = wb.children(box["hwnd"])
+                    label = next(c for c in children if c["class"] == "Static")
+                    bar = next(c for c in children if c["class"] == "ScrollBar")
+                    self.assertEqual(label["text"], number, group)
+                    left, top, right, bottom = label["rect"]
+                    # Nothing cuts it: inside its box, and clear of the bar.
+                    self.assertLessEqual(right, box["rect"][2] - box["rect"][0], group)
+                    self.assertGreaterEqual(left, bar["rect"][2], group)
+                    origin = wb.window_info(box["hwnd"])["rect"]
+                    glyphs = ink_glyphs(pixels(shot, screen_rect(origin, label["rect"])))
+                    self.assertEqual(len(glyphs), len(number), group)
+                    if number == "100":
+                        self.assertEqual(glyphs[1], glyphs[2], "both zeros whole")
+
+    def test_glyphs_and_picture_grow_with_the_dpi_block_for_block_at_192(self):
+        wb.set_store({})
+        found = {}
+        for dpi in DPIS:
+            wb.stop_started()
+            _, hwnd = start_at_dpi(dpi)
+            found[dpi] = pictures_of(hwnd, wb.screenshot())
+        base = found[96]
+        self.assertEqual(sorted(base), ["OK glyph", "cancel glyph", "picture"])
+        self.assertEqual(base["picture"][0], [61, 71])
+        for what, (size, small) in base.items():
+            with self.subTest(what=what):
+                size_144 = found[144][what][0]
+                for side, at_96, at_144 in zip("wh", size, size_144):
+                    self.assertLessEqual(abs(at_144 - at_96 * 1.5), 1, (side, size, size_144))
+                self.assertEqual(found[192][what][0], [2 * size[0], 2 * size[1]])
+                self.assertTrue(found[192][what][1] == enlarged(small, 2), "2x2 blocks")

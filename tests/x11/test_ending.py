@@ -20,11 +20,11 @@ ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
 class EndingTest(X11TestCase):
 
-    def start(self, display, where, extra=(), env=None):
+    def start(self, display, where, extra=(), env=None, launcher=()):
         env = dict({"HOME": self.directory, "DISPLAY": display, "PATH": os.environ["PATH"]},
                    **(env or {}))
-        return self.own(Process([x11bench.program()] + where + SCENE + list(extra), env,
-                                self.directory))
+        return self.own(Process(list(launcher) + [x11bench.program()] + where + SCENE +
+                                list(extra), env, self.directory))
 
     def wait_for_frames(self, xvfb, window="root"):
         def scene_shown():
@@ -59,6 +59,15 @@ class EndingTest(X11TestCase):
                     self.wait_for_frames(xvfb, shown)
                     self.assertTrue(shm_segments(program.pid), "no shared segment in use")
                     self.assert_ends_at_once(program, signum)
+
+    def test_under_nohup_sighup_is_left_ignored_and_sigterm_still_ends_it(self):
+        # Both pending at once, SIGHUP would be taken first: dying of SIGTERM shows it was not.
+        xvfb = self.own(Xvfb(directory=self.directory))
+        program = self.start(xvfb.display, ["--root"], launcher=["nohup"])
+        self.wait_for_frames(xvfb)
+        program.proc.send_signal(signal.SIGHUP)
+        self.assertTrue(alive(program.pid), program.stderr())
+        self.assert_ends_at_once(program, signal.SIGTERM)
 
     def test_a_settings_file_that_is_a_pipe_holds_nothing_back(self):
         # Nobody writes the pipe: the program either waits on it (a signal ends that wait at

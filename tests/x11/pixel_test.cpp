@@ -294,10 +294,13 @@ TEST_F(PixelTest, OwnWindowShowsTheSceneAtItsSizeAndNamesItsProcess) {
         [&] { return (window = testing::FindWindowOfClass(X(), "vedadazeraz")) != None; }, 30s))
         << program_->Stderr();
     ExpectShows(window, ExpectedFrame(settings, 2, 320, 240, 320, 240));
-    // Grown larger, it keeps the scene's size, with the fill colour around it.
-    XResizeWindow(X(), window, 500, 400);
-    XSync(X(), False);
-    ExpectShows(window, ExpectedFrame(settings, 2, 500, 400, 320, 240));
+    // Grown or shrunk, its scene is made again at the window's new size.
+    for (const auto& [width, height] : {std::pair{500, 400}, {200, 120}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        XResizeWindow(X(), window, width, height);
+        XSync(X(), False);
+        ExpectShows(window, ExpectedFrame(settings, 2, width, height, width, height));
+    }
 
     Atom type = None;
     int format = 0;

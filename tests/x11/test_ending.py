@@ -6,12 +6,13 @@ outside has a bound."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
 import x11bench
 from x11bench import (DisplayProxy, MuteServer, Process, TestWindow, X11TestCase, Xvfb, alive, shm_segments,
-                      waiting_on_a_pipe, wait_until)
+                      waiting_on_a_pipe, wait_until, window_of_class)
 
 FILL = (0x12, 0x56, 0x9A)
 SCENE = ["--background", "fill", "--fill-color", "#12569A", "--seed", "11"]
@@ -144,6 +145,20 @@ class EndingTest(X11TestCase):
         program.proc.send_signal(signal.SIGKILL)
         self.assertEqual(program.wait(), -signal.SIGKILL)
         wait_until(lambda: not shm_segments(program.pid), 10, "segments %s to go" % segments)
+
+    def test_q_escape_and_ctrl_c_in_its_own_window_end_it_without_a_line(self):
+        xvfb = self.own(Xvfb(directory=self.directory))
+        for key in ("q", "Escape", "ctrl+c"):
+            with self.subTest(key=key):
+                program = self.start(xvfb.display, ["--geometry", "320x240"],
+                                     ["--no-show-trees", "--no-show-clouds"])
+                wait_until(lambda: window_of_class(xvfb, "vedadazeraz") is not None, 30,
+                           "the program's window")
+                window = window_of_class(xvfb, "vedadazeraz")
+                self.wait_for_frames(xvfb, hex(window))
+                subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key", key],
+                               env=xvfb.env(), check=True, timeout=60)
+                self.assert_ended_cleanly(program, 0)
 
     def test_its_window_destroyed_ends_it_without_a_line(self):
         # As the settings program does to its preview at every switch.

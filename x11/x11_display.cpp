@@ -79,15 +79,14 @@ Window CreateOwnWindow(Display* display, const VisualFormat& format, const Box& 
     attributes.background_pixmap = None;  // the frame covers it; no flash of a background
     attributes.border_pixel = 0;
     attributes.colormap = DefaultColormap(display, screen);
-    attributes.win_gravity = placed ? GravityOf(*placed) : NorthWestGravity;
     const Window window =
         XCreateWindow(display, RootWindow(display, screen), place.X, place.Y, place.Width,
                       place.Height, 0, format.Depth, InputOutput, format.XVisual,
-                      CWBackPixmap | CWBorderPixel | CWColormap | CWWinGravity, &attributes);
+                      CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
     XSizeHints size{};
     size.flags = USSize | (placed ? USPosition | PWinGravity : 0);
     size.x = place.X, size.y = place.Y, size.width = place.Width, size.height = place.Height;
-    size.win_gravity = attributes.win_gravity;
+    size.win_gravity = placed ? GravityOf(*placed) : NorthWestGravity;
     XStoreName(display, window, "Vedadazeraz");
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const char title[] = "Vedadazeraz";
@@ -172,6 +171,7 @@ public:
 
 private:
     Box OwnWindowPlace() const;
+    void Placed();
 
     Display* display_;
     DrawnWindow window_;
@@ -185,6 +185,7 @@ private:
     std::optional<Presenter> presenter_;
     std::optional<Box> groundAt_;  // where the desktop under the own window was read
     bool placing_ = false;         // the own window is not mapped yet: the manager may move it
+    bool misplaced_ = false;       // and it did, away from where the desktop was read
     Atom deleteWindow_ = None;
     bool exposed_ = false;
     bool closed_ = false;
@@ -287,7 +288,7 @@ void WindowOutput::HandleEvent(const XEvent& event) {
             }
             break;
         case MapNotify:
-            if (own_ != nullptr && event.xmap.window == window_.Id) own_->Mapped = true;
+            if (own_ != nullptr && event.xmap.window == window_.Id) Placed();
             break;
         case Expose:
         case GraphicsExpose:  // a scroll of the window read a part of it that was hidden
@@ -315,16 +316,20 @@ std::optional<DrawnWindow> WindowOutput::Outgrown() const {
     const int screen = DefaultScreen(display_);
     const bool resized = std::min(window_.Width, DisplayWidth(display_, screen)) != size_.Width ||
                          std::min(window_.Height, DisplayHeight(display_, screen)) != size_.Height;
-    bool moved = false;
-    if (groundAt_ && placing_ && own_->Mapped) {
-        int x = 0, y = 0;
-        Window child = None;
-        XTranslateCoordinates(display_, window_.Id, RootWindow(display_, screen), 0, 0, &x, &y,
-                              &child);
-        moved = x != groundAt_->X || y != groundAt_->Y;
-    }
-    if (!resized && !moved) return std::nullopt;
+    if (!resized && !misplaced_) return std::nullopt;
     return window_;
+}
+
+// Mapped: the window manager has put the window where it stays (within its frame).
+void WindowOutput::Placed() {
+    own_->Mapped = true;
+    if (!placing_) return;
+    placing_ = false;
+    if (!groundAt_) return;
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display_, window_.Id, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    misplaced_ = x != groundAt_->X || y != groundAt_->Y;
 }
 
 bool WindowOutput::Gone() {

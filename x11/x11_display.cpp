@@ -38,7 +38,6 @@ struct DrawnWindow {
     Window Id = None;
     VisualFormat Format;
     int32_t Width = 0, Height = 0;
-    bool Own = false;
 };
 
 // The program's own window, made when the first output on it is shown and kept while its scene
@@ -59,7 +58,7 @@ DrawnWindow ExistingWindow(Display* display, Window window) {
         throw vz::Exception(text);
     }
     return {window, CheckVisual(display, attributes.visual, attributes.depth), attributes.width,
-            attributes.height, false};
+            attributes.height};
 }
 
 // The corner -geometry measures from, as the window manager reads it.
@@ -412,7 +411,7 @@ void X11Display::AddOutputs(desktop::OutputSink& sink) {
             const DrawnWindow window{None,
                                      CheckVisual(display_, DefaultVisual(display_, screen),
                                                  DefaultDepth(display_, screen)),
-                                     options_.Width, options_.Height, true};
+                                     options_.Width, options_.Height};
             Give(std::make_unique<WindowOutput>(display_, window, options_, command_, &own_), sink);
             break;
         }

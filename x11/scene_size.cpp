@@ -54,6 +54,7 @@ std::vector<Box> DistinctMonitors(const std::vector<Box>& monitors, int32_t scre
                                   int32_t screenHeight) {
     std::vector<Box> cut;
     for (const Box& m : monitors) {
+        if (cut.size() == kMostMonitors) break;
         const int64_t left = std::max(m.X, 0), top = std::max(m.Y, 0);
         const int64_t right = std::min<int64_t>(int64_t{m.X} + m.Width, screenWidth);
         const int64_t bottom = std::min<int64_t>(int64_t{m.Y} + m.Height, screenHeight);
@@ -80,10 +81,12 @@ std::vector<Box> DeadZone(const std::vector<Box>& monitors, int32_t screenWidth,
                           int32_t screenHeight) {
     std::vector<int32_t> xs = {0, screenWidth}, ys = {0, screenHeight};
     for (const Box& m : monitors) {
-        xs.insert(xs.end(),
-                  {std::clamp(m.X, 0, screenWidth), std::clamp(m.X + m.Width, 0, screenWidth)});
+        const auto along = [](int64_t edge, int32_t size) {
+            return static_cast<int32_t>(std::clamp<int64_t>(edge, 0, size));
+        };
+        xs.insert(xs.end(), {along(m.X, screenWidth), along(int64_t{m.X} + m.Width, screenWidth)});
         ys.insert(ys.end(),
-                  {std::clamp(m.Y, 0, screenHeight), std::clamp(m.Y + m.Height, 0, screenHeight)});
+                  {along(m.Y, screenHeight), along(int64_t{m.Y} + m.Height, screenHeight)});
     }
     for (auto* edges : {&xs, &ys}) {
         std::ranges::sort(*edges);

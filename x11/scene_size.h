@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,8 +31,12 @@ struct Box {
 // (DistinctMonitors of them), else the whole screen.
 std::vector<Box> RootMonitors(Display* display);
 
+// More monitors than any desk has are a server's fault; the first of them are kept.
+inline constexpr size_t kMostMonitors = 64;
+
 // Each monitor once, in their order, cut to the screen: an empty one, or one inside another
-// (a mirror, a clone), is none of its own; none at all is the whole screen.
+// (a mirror, a clone), is none of its own; none at all is the whole screen. At most
+// kMostMonitors of them are taken.
 std::vector<Box> DistinctMonitors(const std::vector<Box>& monitors, int32_t screenWidth,
                                   int32_t screenHeight);
 

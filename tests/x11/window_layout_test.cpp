@@ -149,7 +149,10 @@ TEST(RootMonitorsTest, EachMonitorOnceAndTheDeadZoneBetweenThem) {
          {left, right},
          {{1920, 768, 1024, 312}}},
         {"empty and off-screen ones dropped, one cut to the screen",
-         {{0, 0, 0, 480}, {5000, 0, 640, 480}, {-100, 0, 740, 480}},
+         {{0, 0, 0, 480},
+          {5000, 0, 640, 480},
+          {2147483600, 0, 2147483600, 480},
+          {-100, 0, 740, 480}},
          1280,
          480,
          {{0, 0, 640, 480}},
@@ -168,6 +171,18 @@ TEST(RootMonitorsTest, EachMonitorOnceAndTheDeadZoneBetweenThem) {
         EXPECT_EQ(distinct, c.distinct);
         EXPECT_EQ(DeadZone(distinct, c.screenWidth, c.screenHeight), c.dead);
     }
+}
+
+// A server that lists thousands of monitors gets the first few, each a scene, and no long wait.
+TEST(RootMonitorsTest, AFloodOfMonitorsIsCut) {
+    std::vector<Box> flood;
+    for (int32_t i = 0; i < 100000; ++i) flood.push_back({i % 1000, i / 1000, 1, 1});
+    const std::vector<Box> distinct = DistinctMonitors(flood, 1000, 100);
+    ASSERT_EQ(distinct.size(), kMostMonitors);
+    EXPECT_EQ(distinct.back(), (Box{static_cast<int32_t>(kMostMonitors) - 1, 0, 1, 1}));
+    const std::vector<Box> dead = DeadZone(distinct, 1000, 100);
+    EXPECT_EQ(dead.front(), (Box{static_cast<int32_t>(kMostMonitors), 0, 1000 - 64, 1}));
+    EXPECT_EQ(dead.back(), (Box{0, 1, 1000, 99}));
 }
 
 TEST(PlaceAlongTest, OffsetsFromEitherEdgeOfTheScreen) {

@@ -458,10 +458,9 @@ void X11Display::FollowOwnWindow(desktop::OutputSink& sink) {
 // The settings program destroys its preview window at every switch, and the daemon its window
 // as it ends the program: a window gone is a normal end, without a word.
 std::optional<desktop::DisplayEnding> X11Display::Ending() {
-    const auto ending = [this] {
-        return std::ranges::any_of(outputs_, [](const WindowOutput* o) { return o->Ending(); });
-    };
-    if (ending()) return desktop::DisplayEnding{};
+    if (std::ranges::any_of(outputs_, [](const WindowOutput* o) { return o->Ending(); })) {
+        return desktop::DisplayEnding{};
+    }
     const int error = TakeError(display_);
     if (error == 0) return std::nullopt;
     if (std::ranges::any_of(outputs_, [](WindowOutput* o) { return o->Gone(); })) {

@@ -48,6 +48,9 @@ public:
     virtual void Show(gfx::Color fill) = 0;
     // A canvas over the frame's pixels, the scene's WorkBitmap. It lives as long as the output.
     virtual std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas() = 0;
+    // The clock second its scene seeds from, when the display system chooses one (each monitor
+    // of one window its own, so that they differ); else the --seed or the clock's.
+    virtual std::optional<int64_t> Seed() const { return std::nullopt; }
     // False while the display shows nothing of it (no frame is drawn for it then).
     virtual bool WantsFrame() const { return true; }
     // Figures drawn small over the frame, kept until the next text (--fps).

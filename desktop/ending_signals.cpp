@@ -29,12 +29,18 @@ constexpr auto kHoldBound = 2s;
 // How often the watcher looks at a deadline for an answer.
 constexpr int kDeadlineCheckMilliseconds = 500;
 
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The three, less any the program was started with ignored: `nohup` and a shell's background
+// job mean the program is to outlive its terminal, as the stock programs do.
 sigset_t TheEndingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
+    for (const int signal : kEndingSignals) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, signal);
+    }
     return set;
 }
 
@@ -53,6 +59,7 @@ sigset_t TheEndingSignals() {
 }
 
 struct Watch {
+    sigset_t Taken;  // the ending signals this program takes
     std::mutex Lock;
     std::condition_variable Released;
     int Signals = -1;
@@ -114,8 +121,10 @@ int ReceivedSignal() {
     if (watch->Received != 0) return watch->Received;
     sigset_t pending;
     sigpending(&pending);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        if (sigismember(&pending, signal) == 1) return signal;
+    for (const int signal : kEndingSignals) {
+        if (sigismember(&watch->Taken, signal) == 1 && sigismember(&pending, signal) == 1) {
+            return signal;
+        }
     }
     return 0;
 }
@@ -126,6 +135,7 @@ EndingSignals::EndingSignals() {
     const sigset_t set = TheEndingSignals();
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) throw vz::Exception("cannot block signals");
     auto w = std::make_unique<Watch>();
+    w->Taken = set;
     w->Signals = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (w->Signals < 0 || pipe2(w->Wake, O_CLOEXEC | O_NONBLOCK) != 0 ||
         pipe2(w->Stop, O_CLOEXEC) != 0) {

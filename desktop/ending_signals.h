@@ -6,7 +6,8 @@ namespace desktop {
 
 // SIGTERM, SIGINT and SIGHUP end the program at once at any moment of its life, whatever it
 // waits on, and the program dies of the signal it was sent, as the daemon expects of its display
-// programs ("exited normally with SIGTERM").
+// programs ("exited normally with SIGTERM"). One the program was started with ignored (nohup)
+// stays ignored.
 //
 // The three are blocked in the thread that makes this object, before any other thread starts,
 // so every later thread inherits the block; one watcher thread of its own takes them. While the

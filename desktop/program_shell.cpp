@@ -179,7 +179,8 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
     }
     Answered([&] { shown.Show(settings.LBack); });
     scene::ScenePlatform platform =
-        MakeNativePlatform(format.Width, format.Height, options_.Seed, format.Order, desktop);
+        MakeNativePlatform(format.Width, format.Height, shown.Seed() ? shown.Seed() : options_.Seed,
+                           format.Order, desktop);
     // A picture that cannot be loaded is told once, with the option (or setting) that named it,
     // and the scene runs whole with the built-in picture: a scene's sheet keeps what it has when
     // it is given a picture without pixels.

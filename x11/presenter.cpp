@@ -38,6 +38,11 @@ void Presenter::SetFill(gfx::Color fill) {
     wantsWhole_ = true;
 }
 
+void Presenter::SetOrigin(int32_t x, int32_t y) {
+    originX_ = x, originY_ = y;
+    wantsWhole_ = true;
+}
+
 namespace {
 
 constexpr int32_t kOverlayPadding = 2;
@@ -66,8 +71,8 @@ void Presenter::PutOverlay() {
                       {overlayText_.data(), overlayLength_}, opaque | 0x00FFFFFFu);
     const int32_t width = std::min(kOverlayWidth, shown_.Right - shown_.Left);
     const int32_t height = std::min(kOverlayHeight, shown_.Bottom - shown_.Top);
-    overlay_->Put(window_, gc_, 0, kOverlayHeight - height, shown_.Left, shown_.Bottom - height,
-                  width, height);
+    overlay_->Put(window_, gc_, 0, kOverlayHeight - height, originX_ + shown_.Left,
+                  originY_ + shown_.Bottom - height, width, height);
 }
 
 void Presenter::Resize(int32_t windowWidth, int32_t windowHeight) {
@@ -121,7 +126,7 @@ void Presenter::FillAround() {
     int count = 0;
     const auto add = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
         if (w > 0 && h > 0) {
-            bars[count++] = {static_cast<short>(x), static_cast<short>(y),
+            bars[count++] = {static_cast<short>(originX_ + x), static_cast<short>(originY_ + y),
                              static_cast<unsigned short>(std::min(w, 0xFFFF)),
                              static_cast<unsigned short>(std::min(h, 0xFFFF))};
         }
@@ -131,6 +136,10 @@ void Presenter::FillAround() {
     add(shown_.Right, shown_.Top, right, height);
     add(0, shown_.Bottom, windowWidth_, bottom);
     if (count > 0) XFillRectangles(display_, window_, gc_, bars, count);
+    if (!deadZone_.empty()) {
+        XFillRectangles(display_, window_, gc_, deadZone_.data(),
+                        static_cast<int>(deadZone_.size()));
+    }
 }
 
 void Presenter::Present() {
@@ -150,8 +159,8 @@ void Presenter::Present() {
 void Presenter::Scroll(const scene::FrameDamage& damage) {
     const int32_t scroll = damage.Scroll();
     if (damage.Full() || WantsWholeFrame() || scroll <= 0 || scroll >= frame_.Height()) return;
-    XCopyArea(display_, window_, window_, gc_, 0, 0, frame_.Width(), frame_.Height() - scroll, 0,
-              scroll);
+    XCopyArea(display_, window_, window_, gc_, originX_, originY_, frame_.Width(),
+              frame_.Height() - scroll, originX_, originY_ + scroll);
     XFlush(display_);
     scrolled_ = true;
 }
@@ -189,7 +198,7 @@ void Presenter::Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, in
             for (int32_t x = rect.Left; x < rect.Right; ++x) row[x] |= 0xFF000000u;
         }
     }
-    image.Put(window_, gc_, rect.Left, rect.Top, destX, destY, width, height);
+    image.Put(window_, gc_, rect.Left, rect.Top, originX_ + destX, originY_ + destY, width, height);
 }
 
 }  // namespace x11

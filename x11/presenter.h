@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "gfx/memory_canvas.h"
 #include "scene/frame_damage.h"
@@ -44,6 +45,12 @@ public:
 
     // The colour (0x00BBGGRR) of the window around the frame.
     void SetFill(gfx::Color fill);
+    // Where the presenter's part of the window (windowWidth x windowHeight) begins: a monitor's
+    // corner on the root; the window's own corner unless told.
+    void SetOrigin(int32_t x, int32_t y);
+    // Parts of the window that are nobody's (the root no monitor shows), filled with the fill
+    // colour whenever the whole frame is put.
+    void SetDeadZone(std::vector<XRectangle> rects) { deadZone_ = std::move(rects); }
     // A short text (at most desktop::FpsMeter::kLongestText characters) drawn small in a box at
     // the lower left of the frame as the window shows it, over the scene, from the next Present
     // on; the frame itself is left as the scene drew it. The box goes with every frame, so the
@@ -86,6 +93,8 @@ private:
     GC gc_;
     SharedImage frame_;
     int32_t windowWidth_, windowHeight_;
+    int32_t originX_ = 0, originY_ = 0;
+    std::vector<XRectangle> deadZone_;
     unsigned long fillPixel_ = 0;
     gfx::Rect shown_{};                   // where the frame shows in the window
     std::unique_ptr<SharedImage> small_;  // the frame shrunk, when the window is smaller

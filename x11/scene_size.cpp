@@ -3,6 +3,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <ranges>
 
 namespace x11 {
 namespace {
@@ -37,20 +38,95 @@ SceneSize FitScene(const Box& window, bool own, const Box& monitor, int32_t scre
     return {std::min(size.Width, screenWidth), std::min(size.Height, screenHeight), size.X, size.Y};
 }
 
+std::vector<Box> RootMonitors(Display* display) {
+    const int screen = DefaultScreen(display);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i) {
+        boxes.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+    }
+    if (monitors != nullptr) XRRFreeMonitors(monitors);
+    return DistinctMonitors(boxes, DisplayWidth(display, screen), DisplayHeight(display, screen));
+}
+
+std::vector<Box> DistinctMonitors(const std::vector<Box>& monitors, int32_t screenWidth,
+                                  int32_t screenHeight) {
+    std::vector<Box> cut;
+    for (const Box& m : monitors) {
+        if (cut.size() == kMostMonitors) break;
+        const int64_t left = std::max(m.X, 0), top = std::max(m.Y, 0);
+        const int64_t right = std::min<int64_t>(int64_t{m.X} + m.Width, screenWidth);
+        const int64_t bottom = std::min<int64_t>(int64_t{m.Y} + m.Height, screenHeight);
+        if (right <= left || bottom <= top) continue;
+        cut.push_back({static_cast<int32_t>(left), static_cast<int32_t>(top),
+                       static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)});
+    }
+    std::vector<Box> distinct;
+    for (size_t i = 0; i < cut.size(); ++i) {
+        // Of two the same, the first is kept.
+        const bool inside =
+            std::ranges::any_of(std::views::iota(size_t{0}, cut.size()), [&](size_t j) {
+                return j != i && cut[j].Holds(cut[i]) && (cut[j] != cut[i] || j < i);
+            });
+        if (!inside) distinct.push_back(cut[i]);
+    }
+    if (distinct.empty()) distinct.push_back({0, 0, screenWidth, screenHeight});
+    return distinct;
+}
+
+// The screen cut along every monitor's edges into a grid; the cells no monitor holds, joined
+// along each row.
+std::vector<Box> DeadZone(const std::vector<Box>& monitors, int32_t screenWidth,
+                          int32_t screenHeight) {
+    std::vector<int32_t> xs = {0, screenWidth}, ys = {0, screenHeight};
+    for (const Box& m : monitors) {
+        const auto along = [](int64_t edge, int32_t size) {
+            return static_cast<int32_t>(std::clamp<int64_t>(edge, 0, size));
+        };
+        xs.insert(xs.end(), {along(m.X, screenWidth), along(int64_t{m.X} + m.Width, screenWidth)});
+        ys.insert(ys.end(),
+                  {along(m.Y, screenHeight), along(int64_t{m.Y} + m.Height, screenHeight)});
+    }
+    for (auto* edges : {&xs, &ys}) {
+        std::ranges::sort(*edges);
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    std::vector<Box> dead;
+    for (size_t row = 0; row + 1 < ys.size(); ++row) {
+        const int32_t top = ys[row], height = ys[row + 1] - top;
+        for (size_t column = 0; column + 1 < xs.size(); ++column) {
+            const int32_t left = xs[column];
+            const bool shown =
+                std::ranges::any_of(monitors, [&](const Box& m) { return m.Holds(left, top); });
+            if (shown) continue;
+            const int32_t width = xs[column + 1] - left;
+            if (!dead.empty() && dead.back().Y == top &&
+                dead.back().X + dead.back().Width == left) {
+                dead.back().Width += width;
+            } else {
+                dead.push_back({left, top, width, height});
+            }
+        }
+    }
+    return dead;
+}
+
 int32_t PlaceAlong(int32_t offset, bool fromFarEdge, int32_t size, int32_t screenSize) {
     if (!fromFarEdge) return offset;
     const int64_t place = int64_t{screenSize} - size - offset;
     return static_cast<int32_t>(std::clamp<int64_t>(place, -32768, 32767));
 }
 
-SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height) {
+SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height,
+                          bool own) {
     int x = 0, y = 0;
     const Box monitor = MonitorOf(display, window, width, height, x, y);
     const int screen = DefaultScreen(display);
     // The own window is not made yet: the desktop under it is read from its monitor's corner.
     const Box place =
         window == None ? Box{monitor.X, monitor.Y, width, height} : Box{x, y, width, height};
-    return FitScene(place, window == None, monitor, DisplayWidth(display, screen),
+    return FitScene(place, own, monitor, DisplayWidth(display, screen),
                     DisplayHeight(display, screen));
 }
 

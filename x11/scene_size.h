@@ -2,7 +2,9 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace x11 {
 
@@ -18,14 +20,36 @@ struct Box {
     bool Holds(int32_t x, int32_t y) const {
         return x >= X && y >= Y && x < X + Width && y < Y + Height;
     }
+    bool Holds(const Box& other) const {
+        return other.X >= X && other.Y >= Y && other.X + other.Width <= X + Width &&
+               other.Y + other.Height <= Y + Height;
+    }
+    bool operator==(const Box&) const = default;
 };
 
-// The program's own window (not yet made: None) gets the scene at its own size, and so does a
-// window at least the size of the monitor holding it (the daemon's full-screen window, the root);
-// a smaller one (a preview) the monitor's, shrunk into it. The monitor is the one holding the
-// window's middle, for the own window the primary one; without monitor information, the screen.
-// The scene is never larger than the screen, whatever the window's size.
-SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height);
+// The monitors the root is divided into, as the daemon sees them: RandR's active monitors
+// (DistinctMonitors of them), else the whole screen.
+std::vector<Box> RootMonitors(Display* display);
+
+// More monitors than any desk has are a server's fault; the first of them are kept.
+inline constexpr size_t kMostMonitors = 64;
+
+// Each monitor once, in their order, cut to the screen: an empty one, or one inside another
+// (a mirror, a clone), is none of its own; none at all is the whole screen. At most
+// kMostMonitors of them are taken.
+std::vector<Box> DistinctMonitors(const std::vector<Box>& monitors, int32_t screenWidth,
+                                  int32_t screenHeight);
+
+// The parts of the screen no monitor shows, as rectangles that do not overlap.
+std::vector<Box> DeadZone(const std::vector<Box>& monitors, int32_t screenWidth,
+                          int32_t screenHeight);
+
+// The program's own window (own; None while not yet made) gets the scene at its own size, and
+// so does a window at least the size of the monitor holding it (the daemon's full-screen
+// window); a smaller one (a preview) the monitor's, shrunk into it. The monitor is the one
+// holding the window's middle, for the own window not yet made the primary one; without monitor
+// information, the screen. The scene is never larger than the screen, whatever the window's size.
+SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height, bool own);
 
 // The rule alone, for a window (its corner on the root and its size; own: the program's own)
 // on a monitor of a screen of screenWidth x screenHeight.

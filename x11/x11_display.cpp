@@ -5,13 +5,16 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/exception.h"
 #include "base/quoted_text.h"
@@ -30,15 +33,23 @@ using namespace std::chrono_literals;
 // An X server answers a connection at once; one that has not within this is taken for gone.
 constexpr auto kConnectionBound = 10s;
 
-// The window the frames go to, with its visual and its size now.
-struct Target {
+// A window the frames go to, with its visual and its size now.
+struct DrawnWindow {
     Window Id = None;
     VisualFormat Format;
     int32_t Width = 0, Height = 0;
-    bool Own = false;
 };
 
-Target ExistingWindow(Display* display, Window window) {
+// The program's own window, made when the first output on it is shown and kept while its scene
+// is made again at a new size; and the screen as it was before the window was mapped, for the
+// desktop under it wherever the window manager puts it.
+struct OwnWindow {
+    Window Id = None;
+    Pixmap Screen = None;
+    bool Mapped = false;
+};
+
+DrawnWindow ExistingWindow(Display* display, Window window) {
     XWindowAttributes attributes{};
     TakeError(display);
     if (!XGetWindowAttributes(display, window, &attributes) || TakeError(display) != 0) {
@@ -47,12 +58,20 @@ Target ExistingWindow(Display* display, Window window) {
         throw vz::Exception(text);
     }
     return {window, CheckVisual(display, attributes.visual, attributes.depth), attributes.width,
-            attributes.height, false};
+            attributes.height};
+}
+
+// The corner -geometry measures from, as the window manager reads it.
+int GravityOf(const desktop::Placement& place) {
+    if (place.FromRight) return place.FromBottom ? SouthEastGravity : NorthEastGravity;
+    return place.FromBottom ? SouthWestGravity : NorthWestGravity;
 }
 
 // Named as a client of the session: its class, the command that started it and its process.
-// Placed where -geometry asked, which the window manager is told was the user's choice.
-Window CreateOwnWindow(Display* display, const VisualFormat& format, const Box& place, bool placed,
+// Placed where -geometry asked, which the window manager is told was the user's choice, with
+// the gravity of the corner it measured from, so that a frame grows away from that corner.
+Window CreateOwnWindow(Display* display, const VisualFormat& format, const Box& place,
+                       const std::optional<desktop::Placement>& placed,
                        std::span<char* const> command) {
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
@@ -64,8 +83,9 @@ Window CreateOwnWindow(Display* display, const VisualFormat& format, const Box& 
                       place.Height, 0, format.Depth, InputOutput, format.XVisual,
                       CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
     XSizeHints size{};
-    size.flags = USSize | (placed ? USPosition : 0);
+    size.flags = USSize | (placed ? USPosition | PWinGravity : 0);
     size.x = place.X, size.y = place.Y, size.width = place.Width, size.height = place.Height;
+    size.win_gravity = placed ? GravityOf(*placed) : NorthWestGravity;
     XStoreName(display, window, "Vedadazeraz");
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const char title[] = "Vedadazeraz";
@@ -83,33 +103,42 @@ Window CreateOwnWindow(Display* display, const VisualFormat& format, const Box& 
     return window;
 }
 
-// The window drawn into: one of the program's own (made later, in Show), the root, or the one
-// given.
-Target ChooseTarget(Display* display, const desktop::Options& options) {
+// The whole screen as it is now, kept on the server.
+Pixmap CopyOfScreen(Display* display) {
     const int screen = DefaultScreen(display);
-    if (options.Where == desktop::Target::OwnWindow) {
-        return {None,
-                CheckVisual(display, DefaultVisual(display, screen), DefaultDepth(display, screen)),
-                options.Width, options.Height, true};
-    }
-    const Window id =
-        options.Where == desktop::Target::Root ? RootWindow(display, screen) : options.WindowId;
-    return ExistingWindow(display, id);
+    const Window root = RootWindow(display, screen);
+    const Pixmap copy =
+        XCreatePixmap(display, root, DisplayWidth(display, screen), DisplayHeight(display, screen),
+                      DefaultDepth(display, screen));
+    XGCValues values{};
+    values.subwindow_mode = IncludeInferiors;  // the windows on it, not the bare root
+    const GC gc = XCreateGC(display, copy, GCSubwindowMode, &values);
+    XCopyArea(display, root, copy, gc, 0, 0, DisplayWidth(display, screen),
+              DisplayHeight(display, screen), 0, 0);
+    XFreeGC(display, gc);
+    return copy;
 }
 
-// The one output of an X11 run: its window and the presenter that puts the frames on it.
+// Ctrl+C in the window is what it is in a terminal.
+bool EndsTheRun(const XKeyEvent& key) {
+    const KeySym sym = XLookupKeysym(const_cast<XKeyEvent*>(&key), 0);
+    if (sym == XK_q || sym == XK_Q || sym == XK_Escape) return true;
+    return (key.state & ControlMask) != 0 && (sym == XK_c || sym == XK_C);
+}
+
+// One output of an X11 run: a window, or one monitor's part of the root, and the presenter that
+// puts the frames on it.
 class WindowOutput final : public desktop::Output {
 public:
-    WindowOutput(Display* display, const Target& target, const desktop::Options& options,
-                 std::span<char* const> command);
-    ~WindowOutput() override {
-        presenter_.reset();
-        if (target_.Own && !gone_) XDestroyWindow(display_, target_.Id);
-    }
+    // `monitor`: the part of the root it has; own: the program's own window, null for any other.
+    WindowOutput(Display* display, const DrawnWindow& window, const desktop::Options& options,
+                 std::span<char* const> command, OwnWindow* own,
+                 const std::optional<Box>& monitor = std::nullopt);
 
     desktop::OutputFormat Format() const override {
-        return {size_.Width, size_.Height, target_.Format.Order};
+        return {size_.Width, size_.Height, window_.Format.Order};
     }
+    std::optional<int64_t> Seed() const override { return seed_; }
     desktop::DesktopGround TakeDesktop() override;
     void Show(gfx::Color fill) override;
     std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas() override {
@@ -128,35 +157,57 @@ public:
         exposed_ = false;
     }
 
+    void SeedFrom(int64_t second) { seed_ = second; }
+    void FillDeadZone(const std::vector<Box>& rects);
     void HandleEvent(const XEvent& event);
     // Closed by the user (its own window) or destroyed under the program.
     bool Ending() const { return closed_ || gone_; }
     // After a protocol error: whether the window is gone, which ends the run without a word.
     bool Gone();
+    // The own window as it is now, when its scene no longer fits it: another size, or put by the
+    // window manager elsewhere than where its desktop was read.
+    std::optional<DrawnWindow> Outgrown() const;
 
 private:
     Box OwnWindowPlace() const;
+    void Placed();
 
     Display* display_;
-    Target target_;
+    DrawnWindow window_;
     const desktop::Options& options_;
     std::span<char* const> command_;
+    OwnWindow* own_;
+    std::optional<Box> monitor_;
     SceneSize size_;
+    std::optional<int64_t> seed_;
+    std::vector<XRectangle> deadZone_;
     std::optional<Presenter> presenter_;
+    std::optional<Box> groundAt_;  // where the desktop under the own window was read
+    bool placing_ = false;         // the own window is not mapped yet: the manager may move it
+    bool misplaced_ = false;       // and it did, away from where the desktop was read
     Atom deleteWindow_ = None;
     bool exposed_ = false;
     bool closed_ = false;
     bool gone_ = false;
 };
 
-WindowOutput::WindowOutput(Display* display, const Target& target, const desktop::Options& options,
-                           std::span<char* const> command)
+WindowOutput::WindowOutput(Display* display, const DrawnWindow& window,
+                           const desktop::Options& options, std::span<char* const> command,
+                           OwnWindow* own, const std::optional<Box>& monitor)
     : display_(display),
-      target_(target),
+      window_(window),
       options_(options),
       command_(command),
-      size_(ChooseSceneSize(display, target.Id, target.Width, target.Height)) {
-    if (target_.Own && options_.Position) {
+      own_(own),
+      monitor_(monitor) {
+    if (monitor_) {
+        size_ = {monitor_->Width, monitor_->Height, monitor_->X, monitor_->Y};
+        window_.Width = monitor_->Width, window_.Height = monitor_->Height;
+        return;
+    }
+    if (own_ != nullptr) window_.Id = own_->Id, placing_ = !own_->Mapped;
+    size_ = ChooseSceneSize(display, window_.Id, window_.Width, window_.Height, own_ != nullptr);
+    if (own_ != nullptr && own_->Id == None && options_.Position) {
         // The desktop under the own window is read where it will be.
         const Box place = OwnWindowPlace();
         size_.OriginX = place.X, size_.OriginY = place.Y;
@@ -167,23 +218,38 @@ WindowOutput::WindowOutput(Display* display, const Target& target, const desktop
 Box WindowOutput::OwnWindowPlace() const {
     const int screen = DefaultScreen(display_);
     const desktop::Placement place = options_.Position.value_or(desktop::Placement{});
-    return {PlaceAlong(place.X, place.FromRight, target_.Width, DisplayWidth(display_, screen)),
-            PlaceAlong(place.Y, place.FromBottom, target_.Height, DisplayHeight(display_, screen)),
-            target_.Width, target_.Height};
+    return {PlaceAlong(place.X, place.FromRight, window_.Width, DisplayWidth(display_, screen)),
+            PlaceAlong(place.Y, place.FromBottom, window_.Height, DisplayHeight(display_, screen)),
+            window_.Width, window_.Height};
+}
+
+void WindowOutput::FillDeadZone(const std::vector<Box>& rects) {
+    for (const Box& r : rects) {
+        deadZone_.push_back({static_cast<short>(r.X), static_cast<short>(r.Y),
+                             static_cast<unsigned short>(r.Width),
+                             static_cast<unsigned short>(r.Height)});
+    }
 }
 
 // The desktop as it was before the program drew anything, at the scene's size: the daemon's
 // screenshot of what lay under its window (from the window's corner, whichever monitor it
-// covers) where there is one, else the root window itself from the monitor's corner (before
-// the program's own window is mapped), else nothing.
+// covers) where there is one; for the own window the screen as it was before the window was
+// mapped, where the window is; else the root itself from the monitor's corner; else nothing.
 desktop::DesktopGround WindowOutput::TakeDesktop() {
     std::optional<gfx::Image> shot;
-    if (const auto pixmap = ScreenshotPixmap(display_, target_.Id)) {
-        shot = GrabDrawable(display_, *pixmap, target_.Format.XVisual, 0, 0, size_.Width,
-                            size_.Height);
+    const Visual* visual = window_.Format.XVisual;
+    if (const auto pixmap = ScreenshotPixmap(display_, window_.Id)) {
+        shot = GrabDrawable(display_, *pixmap, visual, 0, 0, size_.Width, size_.Height);
+    } else if (own_ != nullptr) {
+        if (own_->Screen == None && own_->Id == None) own_->Screen = CopyOfScreen(display_);
+        if (own_->Screen != None) {
+            shot = GrabDrawable(display_, own_->Screen, visual, size_.OriginX, size_.OriginY,
+                                size_.Width, size_.Height);
+            groundAt_ = Box{size_.OriginX, size_.OriginY, size_.Width, size_.Height};
+        }
     } else if (options_.Where != desktop::Target::WindowId) {
-        shot = GrabDrawable(display_, DefaultRootWindow(display_), target_.Format.XVisual,
-                            size_.OriginX, size_.OriginY, size_.Width, size_.Height);
+        shot = GrabDrawable(display_, DefaultRootWindow(display_), visual, size_.OriginX,
+                            size_.OriginY, size_.Width, size_.Height);
     }
     desktop::DesktopGround ground;
     if (shot) ground.Picture = std::make_shared<const gfx::Image>(std::move(*shot));
@@ -191,27 +257,37 @@ desktop::DesktopGround WindowOutput::TakeDesktop() {
 }
 
 void WindowOutput::Show(gfx::Color fill) {
-    if (target_.Own) {
-        target_.Id = CreateOwnWindow(display_, target_.Format, OwnWindowPlace(),
-                                     options_.Position.has_value(), command_);
-        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-        XSelectInput(display_, target_.Id, StructureNotifyMask | ExposureMask | KeyPressMask);
-        XMapWindow(display_, target_.Id);
-    } else {
-        XSelectInput(display_, target_.Id, StructureNotifyMask | ExposureMask);
+    if (own_ != nullptr && own_->Id == None) {
+        own_->Id = CreateOwnWindow(display_, window_.Format, OwnWindowPlace(), options_.Position,
+                                   command_);
+        XSelectInput(display_, own_->Id, StructureNotifyMask | ExposureMask | KeyPressMask);
+        XMapWindow(display_, own_->Id);
+    } else if (own_ == nullptr) {
+        XSelectInput(display_, window_.Id, StructureNotifyMask | ExposureMask);
     }
-    presenter_.emplace(display_, target_.Id, target_.Format, size_.Width, size_.Height,
-                       target_.Width, target_.Height);
+    if (own_ != nullptr) {
+        window_.Id = own_->Id;
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    }
+    presenter_.emplace(display_, window_.Id, window_.Format, size_.Width, size_.Height,
+                       window_.Width, window_.Height);
+    if (monitor_) presenter_->SetOrigin(monitor_->X, monitor_->Y);
+    presenter_->SetDeadZone(deadZone_);
     presenter_->SetFill(fill);
 }
 
 void WindowOutput::HandleEvent(const XEvent& event) {
     switch (event.type) {
         case ConfigureNotify:
-            if (event.xconfigure.window == target_.Id) {
-                presenter_->Resize(event.xconfigure.width, event.xconfigure.height);
+            // A monitor keeps its part of the root whatever the screen does.
+            if (event.xconfigure.window == window_.Id && !monitor_) {
+                window_.Width = event.xconfigure.width, window_.Height = event.xconfigure.height;
+                presenter_->Resize(window_.Width, window_.Height);
                 exposed_ = true;
             }
+            break;
+        case MapNotify:
+            if (own_ != nullptr && event.xmap.window == window_.Id) Placed();
             break;
         case Expose:
         case GraphicsExpose:  // a scroll of the window read a part of it that was hidden
@@ -219,29 +295,48 @@ void WindowOutput::HandleEvent(const XEvent& event) {
             exposed_ = true;
             break;
         case DestroyNotify:
-            if (event.xdestroywindow.window == target_.Id) gone_ = true;
+            if (event.xdestroywindow.window == window_.Id) gone_ = true;
             break;
         case ClientMessage:
-            if (target_.Own && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
+            if (own_ != nullptr && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
                 closed_ = true;
             }
             break;
-        case KeyPress: {
-            const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
-            if (target_.Own && (key == XK_q || key == XK_Q || key == XK_Escape)) closed_ = true;
+        case KeyPress:
+            if (own_ != nullptr && EndsTheRun(event.xkey)) closed_ = true;
             break;
-        }
         default:
             break;
     }
 }
 
+std::optional<DrawnWindow> WindowOutput::Outgrown() const {
+    if (own_ == nullptr || Ending() || window_.Id == None) return std::nullopt;
+    const int screen = DefaultScreen(display_);
+    const bool resized = std::min(window_.Width, DisplayWidth(display_, screen)) != size_.Width ||
+                         std::min(window_.Height, DisplayHeight(display_, screen)) != size_.Height;
+    if (!resized && !misplaced_) return std::nullopt;
+    return window_;
+}
+
+// Mapped: the window manager has put the window where it stays (within its frame).
+void WindowOutput::Placed() {
+    own_->Mapped = true;
+    if (!placing_) return;
+    placing_ = false;
+    if (!groundAt_) return;
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display_, window_.Id, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    misplaced_ = x != groundAt_->X || y != groundAt_->Y;
+}
+
 bool WindowOutput::Gone() {
     XEvent event;
-    if (XCheckTypedWindowEvent(display_, target_.Id, DestroyNotify, &event)) gone_ = true;
+    if (XCheckTypedWindowEvent(display_, window_.Id, DestroyNotify, &event)) gone_ = true;
     if (!gone_) {
         XWindowAttributes attributes{};
-        gone_ = !XGetWindowAttributes(display_, target_.Id, &attributes) || TakeError(display_);
+        gone_ = !XGetWindowAttributes(display_, window_.Id, &attributes) || TakeError(display_);
     }
     return gone_;
 }
@@ -249,21 +344,26 @@ bool WindowOutput::Gone() {
 class X11Display final : public desktop::DisplaySystem {
 public:
     X11Display(const desktop::Options& options, std::span<char* const> command);
-    ~X11Display() override { XCloseDisplay(display_); }
+    ~X11Display() override;
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
 
     void AddOutputs(desktop::OutputSink& sink) override;
     int Descriptor() const override { return ConnectionNumber(display_); }
     bool PrepareWait() override { return XPending(display_) > 0; }
-    void Dispatch(bool, desktop::OutputSink&) override;
+    void Dispatch(bool, desktop::OutputSink& sink) override;
     std::optional<desktop::DisplayEnding> Ending() override;
 
 private:
+    void AddMonitors(desktop::OutputSink& sink);
+    void Give(std::unique_ptr<WindowOutput> output, desktop::OutputSink& sink);
+    void FollowOwnWindow(desktop::OutputSink& sink);
+
     const desktop::Options& options_;
     std::span<char* const> command_;
     Display* display_ = nullptr;
-    WindowOutput* output_ = nullptr;  // the shell's, alive as long as the run
+    OwnWindow own_;
+    std::vector<WindowOutput*> outputs_;  // the shell's, alive until taken back
 };
 
 // The display --display names, else $DISPLAY's, as a message shows it.
@@ -284,28 +384,88 @@ X11Display::X11Display(const desktop::Options& options, std::span<char* const> c
     InstallErrorHandlers();
 }
 
-void X11Display::AddOutputs(desktop::OutputSink& sink) {
-    auto output = std::make_unique<WindowOutput>(display_, ChooseTarget(display_, options_),
-                                                 options_, command_);
-    output_ = output.get();
+X11Display::~X11Display() {
+    if (own_.Screen != None) XFreePixmap(display_, own_.Screen);
+    if (own_.Id != None) XDestroyWindow(display_, own_.Id);
+    XCloseDisplay(display_);
+}
+
+void X11Display::Give(std::unique_ptr<WindowOutput> output, desktop::OutputSink& sink) {
+    outputs_.push_back(output.get());
     sink.Add(std::move(output));
 }
 
-void X11Display::Dispatch(bool, desktop::OutputSink&) {
+void X11Display::AddOutputs(desktop::OutputSink& sink) {
+    const int screen = DefaultScreen(display_);
+    switch (options_.Where) {
+        case desktop::Target::Root:
+            AddMonitors(sink);
+            break;
+        case desktop::Target::WindowId:
+            Give(std::make_unique<WindowOutput>(display_,
+                                                ExistingWindow(display_, options_.WindowId),
+                                                options_, command_, nullptr),
+                 sink);
+            break;
+        case desktop::Target::OwnWindow: {
+            const DrawnWindow window{None,
+                                     CheckVisual(display_, DefaultVisual(display_, screen),
+                                                 DefaultDepth(display_, screen)),
+                                     options_.Width, options_.Height};
+            Give(std::make_unique<WindowOutput>(display_, window, options_, command_, &own_), sink);
+            break;
+        }
+    }
+}
+
+// A scene on each monitor of the root, as the daemon would have it; the root no monitor shows
+// is filled with the first one's colour. Each monitor's scene is seeded on its own, one second
+// after the one before, so that twin monitors differ.
+void X11Display::AddMonitors(desktop::OutputSink& sink) {
+    const int screen = DefaultScreen(display_);
+    const DrawnWindow root = ExistingWindow(display_, RootWindow(display_, screen));
+    const std::vector<Box> monitors = RootMonitors(display_);
+    const int64_t first = options_.Seed.value_or(static_cast<int64_t>(std::time(nullptr)));
+    for (size_t n = 0; n < monitors.size(); ++n) {
+        auto output = std::make_unique<WindowOutput>(display_, root, options_, command_, nullptr,
+                                                     monitors[n]);
+        output->SeedFrom(first + static_cast<int64_t>(n));
+        if (n == 0) output->FillDeadZone(DeadZone(monitors, root.Width, root.Height));
+        Give(std::move(output), sink);
+    }
+}
+
+void X11Display::Dispatch(bool, desktop::OutputSink& sink) {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
-        output_->HandleEvent(event);
+        for (WindowOutput* output : outputs_) output->HandleEvent(event);
     }
+    FollowOwnWindow(sink);
+}
+
+// The own window's scene follows its size, once the events of a resize are all in; it is given
+// again, the desktop under it read from the screen as it was.
+void X11Display::FollowOwnWindow(desktop::OutputSink& sink) {
+    if (options_.Where != desktop::Target::OwnWindow || outputs_.empty()) return;
+    const std::optional<DrawnWindow> now = outputs_.front()->Outgrown();
+    if (!now) return;
+    sink.Remove(*outputs_.front());
+    outputs_.clear();
+    Give(std::make_unique<WindowOutput>(display_, *now, options_, command_, &own_), sink);
 }
 
 // The settings program destroys its preview window at every switch, and the daemon its window
 // as it ends the program: a window gone is a normal end, without a word.
 std::optional<desktop::DisplayEnding> X11Display::Ending() {
-    if (output_->Ending()) return desktop::DisplayEnding{};
+    if (std::ranges::any_of(outputs_, [](const WindowOutput* o) { return o->Ending(); })) {
+        return desktop::DisplayEnding{};
+    }
     const int error = TakeError(display_);
     if (error == 0) return std::nullopt;
-    if (output_->Gone()) return desktop::DisplayEnding{};
+    if (std::ranges::any_of(outputs_, [](WindowOutput* o) { return o->Gone(); })) {
+        return desktop::DisplayEnding{};
+    }
     char text[80] = "";
     XGetErrorText(display_, error, text, sizeof text);
     return desktop::DisplayEnding{

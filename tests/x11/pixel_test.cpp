@@ -11,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,8 +50,9 @@ constexpr int64_t kSeed = 1700000000;
 // around it in a larger window, shrunk (area-averaged) in its shape between bars of the fill
 // colour in a smaller one.
 gfx::Image ExpectedFrame(const SaverSettings& settings, int frames, int width, int height,
-                         int sceneWidth = kScreenWidth, int sceneHeight = kScreenHeight) {
-    scene::FlightScene flight(settings, scene::MakeMemoryPlatform(sceneWidth, sceneHeight, kSeed),
+                         int sceneWidth = kScreenWidth, int sceneHeight = kScreenHeight,
+                         int64_t seed = kSeed) {
+    scene::FlightScene flight(settings, scene::MakeMemoryPlatform(sceneWidth, sceneHeight, seed),
                               scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
     flight.SetUp();
     for (int i = 0; i < frames; ++i) flight.Step();
@@ -283,6 +285,60 @@ TEST_F(PixelTest, ResizedWindowGetsTheFrameAtItsNewSize) {
     XDestroyWindow(X(), window);
 }
 
+// The screen divided into RandR monitors (x, y, width, height) as a user does it: the first takes
+// the screen's output, whose own monitor then goes. Those of an earlier division go first.
+void SetMonitors(const std::string& display, const std::vector<gfx::Rect>& monitors) {
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const std::string command = "DISPLAY=" + display + " xrandr --delmonitor M" +
+                                    std::to_string(i) + " >/dev/null 2>&1";
+        std::system(command.c_str());
+    }
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const gfx::Rect& m = monitors[i];
+        const std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" +
+                                    std::to_string(i) + " " + std::to_string(m.Right) + "/80x" +
+                                    std::to_string(m.Bottom) + "/60+" + std::to_string(m.Left) +
+                                    "+" + std::to_string(m.Top) + (i == 0 ? " screen" : " none");
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
+
+// Run by hand on the root, each monitor gets a scene of its own at its size, seeded a second
+// after the one before (twins differ); the root no monitor shows is the fill colour.
+TEST_F(PixelTest, RootShowsAScenePerMonitorAndFillsWhatNoneShows) {
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true, settings.LBack = 0x00CC6633;
+    // Monitors as x, y, width, height.
+    const std::vector<gfx::Rect> layouts[] = {{{0, 0, 320, 240}, {320, 0, 320, 240}},
+                                              {{0, 0, 400, 480}, {400, 0, 240, 180}}};
+    for (const auto& monitors : layouts) {
+        SCOPED_TRACE(std::to_string(monitors[1].Left) + " wide first monitor");
+        SetMonitors(xvfb_->Name(), monitors);
+        StartOnItsOwn(
+            {"--root", "--background", "picture", "--fill-color", "#3366cc", "--frames", "3"});
+        gfx::Image expected{kScreenWidth, kScreenHeight,
+                            std::vector<gfx::Color>(kScreenWidth * kScreenHeight, settings.LBack)};
+        std::vector<gfx::Image> frames;
+        for (size_t n = 0; n < monitors.size(); ++n) {
+            const gfx::Rect& m = monitors[n];
+            frames.push_back(ExpectedFrame(settings, 3, m.Right, m.Bottom, m.Right, m.Bottom,
+                                           kSeed + static_cast<int64_t>(n)));
+            for (int y = 0; y < m.Bottom; ++y) {
+                std::copy_n(frames.back().Pixels.begin() + static_cast<ptrdiff_t>(y) * m.Right,
+                            m.Right,
+                            expected.Pixels.begin() +
+                                static_cast<ptrdiff_t>(m.Top + y) * kScreenWidth + m.Left);
+            }
+        }
+        ExpectShows(DefaultRootWindow(X()), expected);
+        if (monitors[0].Right == monitors[1].Right) {
+            EXPECT_NE(frames[0].Pixels, frames[1].Pixels) << "twin monitors show the same scene";
+        }
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+    }
+}
+
 // Its own window shows the scene at the window's size, and says whose it is: the process and
 // the command line that started it.
 TEST_F(PixelTest, OwnWindowShowsTheSceneAtItsSizeAndNamesItsProcess) {
@@ -294,10 +350,13 @@ TEST_F(PixelTest, OwnWindowShowsTheSceneAtItsSizeAndNamesItsProcess) {
         [&] { return (window = testing::FindWindowOfClass(X(), "vedadazeraz")) != None; }, 30s))
         << program_->Stderr();
     ExpectShows(window, ExpectedFrame(settings, 2, 320, 240, 320, 240));
-    // Grown larger, it keeps the scene's size, with the fill colour around it.
-    XResizeWindow(X(), window, 500, 400);
-    XSync(X(), False);
-    ExpectShows(window, ExpectedFrame(settings, 2, 500, 400, 320, 240));
+    // Grown or shrunk, its scene is made again at the window's new size.
+    for (const auto& [width, height] : {std::pair{500, 400}, {200, 120}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        XResizeWindow(X(), window, width, height);
+        XSync(X(), False);
+        ExpectShows(window, ExpectedFrame(settings, 2, width, height, width, height));
+    }
 
     Atom type = None;
     int format = 0;

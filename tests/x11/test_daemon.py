@@ -158,16 +158,20 @@ class DaemonTest(X11TestCase):
         wait_until(both_shown, 60, "each monitor's own part of the desktop as its ground")
         self.assertEqual(self.daemon.program_stderr(), "")
 
-    def test_the_root_on_two_monitors_without_the_daemon_is_one_scene_across_them(self):
-        self.xvfb = self.own(Xvfb(2944, 1080, self.directory,
-                                  monitors=[(1920, 1080, 0, 0), (1024, 768, 1920, 0)]))
+    def test_the_root_on_two_monitors_without_the_daemon_is_a_scene_on_each(self):
+        monitors = [(1920, 1080, 0, 0), (1024, 768, 1920, 0)]
+        self.xvfb = self.own(Xvfb(2944, 1080, self.directory, monitors=monitors))
         program = self.own(x11bench.Process(
             [x11bench.program()] + ARGUMENTS, self.xvfb.env({"HOME": self.directory}),
             self.directory))
-        # Below the smaller monitor lies no monitor at all: it is part of the one scene too.
-        areas = [(2944, 1080, 0, 0), (1024, 312, 1920, 768)]
-        wait_until(lambda: all(self.mostly(self.screen("root"), FILL, area) for area in areas),
-                   30, "the scene across the whole root")
+        # Below the smaller monitor lies no monitor at all: nothing of a scene is drawn there.
+        dead = (1024, 312, 1920, 768)
+
+        def shown():
+            shot = self.screen("root")
+            return (all(self.mostly(shot, FILL, area) for area in monitors) and
+                    x11bench.colour_histogram(shot, dead) == {FILL: dead[0] * dead[1]})
+        wait_until(shown, 30, "a scene on each monitor and the fill colour between them")
         self.assertTrue(alive(program.pid), program.stderr())
         self.assertEqual(program.stderr(), "")
 

@@ -6,12 +6,13 @@ outside has a bound."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
 import x11bench
 from x11bench import (DisplayProxy, MuteServer, Process, TestWindow, X11TestCase, Xvfb, alive, shm_segments,
-                      waiting_on_a_pipe, wait_until)
+                      waiting_on_a_pipe, wait_until, window_of_class)
 
 FILL = (0x12, 0x56, 0x9A)
 SCENE = ["--background", "fill", "--fill-color", "#12569A", "--seed", "11"]
@@ -20,11 +21,11 @@ ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
 class EndingTest(X11TestCase):
 
-    def start(self, display, where, extra=(), env=None):
+    def start(self, display, where, extra=(), env=None, launcher=()):
         env = dict({"HOME": self.directory, "DISPLAY": display, "PATH": os.environ["PATH"]},
                    **(env or {}))
-        return self.own(Process([x11bench.program()] + where + SCENE + list(extra), env,
-                                self.directory))
+        return self.own(Process(list(launcher) + [x11bench.program()] + where + SCENE +
+                                list(extra), env, self.directory))
 
     def wait_for_frames(self, xvfb, window="root"):
         def scene_shown():
@@ -59,6 +60,15 @@ class EndingTest(X11TestCase):
                     self.wait_for_frames(xvfb, shown)
                     self.assertTrue(shm_segments(program.pid), "no shared segment in use")
                     self.assert_ends_at_once(program, signum)
+
+    def test_under_nohup_sighup_is_left_ignored_and_sigterm_still_ends_it(self):
+        # Both pending at once, SIGHUP would be taken first: dying of SIGTERM shows it was not.
+        xvfb = self.own(Xvfb(directory=self.directory))
+        program = self.start(xvfb.display, ["--root"], launcher=["nohup"])
+        self.wait_for_frames(xvfb)
+        program.proc.send_signal(signal.SIGHUP)
+        self.assertTrue(alive(program.pid), program.stderr())
+        self.assert_ends_at_once(program, signal.SIGTERM)
 
     def test_a_settings_file_that_is_a_pipe_holds_nothing_back(self):
         # Nobody writes the pipe: the program either waits on it (a signal ends that wait at
@@ -135,6 +145,20 @@ class EndingTest(X11TestCase):
         program.proc.send_signal(signal.SIGKILL)
         self.assertEqual(program.wait(), -signal.SIGKILL)
         wait_until(lambda: not shm_segments(program.pid), 10, "segments %s to go" % segments)
+
+    def test_q_escape_and_ctrl_c_in_its_own_window_end_it_without_a_line(self):
+        xvfb = self.own(Xvfb(directory=self.directory))
+        for key in ("q", "Escape", "ctrl+c"):
+            with self.subTest(key=key):
+                program = self.start(xvfb.display, ["--geometry", "320x240"],
+                                     ["--no-show-trees", "--no-show-clouds"])
+                wait_until(lambda: window_of_class(xvfb, "vedadazeraz") is not None, 30,
+                           "the program's window")
+                window = window_of_class(xvfb, "vedadazeraz")
+                self.wait_for_frames(xvfb, hex(window))
+                subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key", key],
+                               env=xvfb.env(), check=True, timeout=60)
+                self.assert_ended_cleanly(program, 0)
 
     def test_its_window_destroyed_ends_it_without_a_line(self):
         # As the settings program does to its preview at every switch.

@@ -1,12 +1,14 @@
 """The options every stock display program takes, as the program runs with them."""
 
 import os
+import random
 import re
 import subprocess
 import sys
 
 import x11bench
-from x11bench import Process, TestWindow, X11TestCase, Xvfb, alive, wait_until
+from x11bench import (Process, TestWindow, WindowManager, X11TestCase, Xvfb, alive, parent_window,
+                      root_window, wait_until, window_geometry, window_of_class)
 
 
 class DisplayOptionTest(X11TestCase):
@@ -36,6 +38,85 @@ class DisplayOptionTest(X11TestCase):
         self.assertEqual(refused.wait(), 1)
         self.assertEqual(refused.stderr(),
                          'vedadazeraz: cannot open the display ":9999\\x1b"\n')
+
+    def test_geometry_from_the_far_edges_is_flush_with_them_under_a_window_manager(self):
+        # The manager's frame grows away from the corner -geometry measured from.
+        xvfb = self.own(Xvfb(640, 480, directory=self.directory))
+        self.own(WindowManager(xvfb, self.directory))
+        env = xvfb.env({"HOME": self.directory})
+        cases = [("200x150-0-0", lambda x, y, w, h: (x + w, y + h), (640, 480)),
+                 ("200x150-10+0", lambda x, y, w, h: (x + w, y), (630, 0)),
+                 ("200x150+0-0", lambda x, y, w, h: (x, y + h), (0, 480))]
+        for geometry, corner, expected in cases:
+            with self.subTest(geometry=geometry):
+                program = self.start(["--geometry", geometry, "--background", "fill"], env)
+                frame = []
+
+                def framed():
+                    window = window_of_class(xvfb, "vedadazeraz")
+                    if window is not None and parent_window(xvfb, window) != root_window(xvfb):
+                        frame[:] = [parent_window(xvfb, window)]
+                    return bool(frame)
+                wait_until(framed, 30, "the window manager to frame the window")
+                x, y, width, height, border = window_geometry(xvfb, frame[0])
+                self.assertEqual(corner(x, y, width + 2 * border, height + 2 * border), expected)
+                program.stop()
+                wait_until(lambda: window_of_class(xvfb, "vedadazeraz") is None, 30,
+                           "the window to go")
+
+    def test_the_desktop_under_a_framed_window_is_read_where_the_manager_put_it(self):
+        # The frame moves the window off the place -geometry computed; a ground read there
+        # would be shifted against the desktop around it.
+        xvfb = self.own(Xvfb(640, 480, directory=self.directory))
+        tile = os.path.join(self.directory, "tile.xbm")
+        write_noise_bitmap(tile, 64, 64)
+        env = xvfb.env({"HOME": self.directory})
+        # The manager first: the server would reset the root when its only client leaves.
+        self.own(WindowManager(xvfb, self.directory))
+        subprocess.run(["xsetroot", "-bitmap", tile], env=env, check=True, timeout=60)
+        desktop = xvfb.screenshot(os.path.join(self.directory, "desktop.png"))
+        with open(os.path.join(self.directory, ".xscreensaver"), "w") as f:
+            f.write("grabDesktopImages: True\n")
+        program = self.start(["--geometry", "200x150-0-0", "--background", "desktop", "--planes",
+                              "1", "--no-show-clouds", "--no-show-trees", "--frames", "1"], env)
+        wait_until(lambda: framed_window(xvfb) is not None, 30, "the window framed")
+        window = framed_window(xvfb)
+        x, y, width, height, _ = window_geometry(xvfb, window)
+        self.assertNotEqual((x, y), (440, 330), "the manager left the window where it asked")
+        under = os.path.join(self.directory, "under.png")
+        subprocess.run(["convert", desktop, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                        "+repage", under], check=True, timeout=60)
+
+        def ground_fits():
+            shot = xvfb.screenshot(os.path.join(self.directory, "shot.png"), hex(window))
+            return differing_pixels(shot, under) < width * height // 20
+        wait_until(ground_fits, 30, "the window's ground to be the desktop under it")
+        self.assertEqual(program.stderr(), "")
+
+
+def framed_window(xvfb):
+    """The program's window once the window manager has framed it, else None."""
+    window = window_of_class(xvfb, "vedadazeraz")
+    if window is None or parent_window(xvfb, window) == root_window(xvfb):
+        return None
+    return window
+
+
+def write_noise_bitmap(path, width, height):
+    """An X bitmap of random bits, so that any shift of it shows."""
+    bits = random.Random(5).randbytes(width * height // 8)
+    with open(path, "w") as f:
+        f.write("#define tile_width %d\n#define tile_height %d\n" % (width, height))
+        f.write("static char tile_bits[] = {\n")
+        for row in range(0, len(bits), 12):  # Xlib reads short lines only
+            f.write(",".join("0x%02x" % b for b in bits[row:row + 12]) + ",\n")
+        f.write("};\n")
+
+
+def differing_pixels(a, b):
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True,
+                            text=True, timeout=60)
+    return int(float(result.stderr.split()[0]))
 
 
 def project_version():

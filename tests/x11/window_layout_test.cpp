@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include <ostream>
+#include <vector>
+
 #include "x11/presenter.h"
 #include "x11/scene_size.h"
 
 namespace x11 {
+
+void PrintTo(const Box& box, std::ostream* out) {
+    *out << box.Width << "x" << box.Height << "+" << box.X << "+" << box.Y;
+}
+
 namespace {
 
 struct SceneCase {
@@ -116,6 +124,65 @@ TEST(PlacementTest, AShrunkFrameKeepsItsShapeBetweenBars) {
         EXPECT_EQ(r.Right, c.expected.Right) << c.what;
         EXPECT_EQ(r.Bottom, c.expected.Bottom) << c.what;
     }
+}
+
+// The monitors of the root as the daemon sees them, and what of the screen none of them shows.
+TEST(RootMonitorsTest, EachMonitorOnceAndTheDeadZoneBetweenThem) {
+    const Box left{0, 0, 1920, 1080}, right{1920, 0, 1024, 768};
+    const struct {
+        const char* what;
+        std::vector<Box> monitors;
+        int32_t screenWidth, screenHeight;
+        std::vector<Box> distinct, dead;
+    } cases[] = {
+        {"two monitors of unequal heights",
+         {left, right},
+         2944,
+         1080,
+         {left, right},
+         {{1920, 768, 1024, 312}}},
+        {"none: the whole screen", {}, 640, 480, {{0, 0, 640, 480}}, {}},
+        {"a mirror and a clone inside another are none of their own",
+         {left, {0, 0, 1280, 720}, left, right},
+         2944,
+         1080,
+         {left, right},
+         {{1920, 768, 1024, 312}}},
+        {"empty and off-screen ones dropped, one cut to the screen",
+         {{0, 0, 0, 480},
+          {5000, 0, 640, 480},
+          {2147483600, 0, 2147483600, 480},
+          {-100, 0, 740, 480}},
+         1280,
+         480,
+         {{0, 0, 640, 480}},
+         {{640, 0, 640, 480}}},
+        {"a gap between and below: rows joined where they can be",
+         {{0, 0, 100, 100}, {200, 0, 100, 50}},
+         300,
+         100,
+         {{0, 0, 100, 100}, {200, 0, 100, 50}},
+         {{100, 0, 100, 50}, {100, 50, 200, 50}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Box> distinct =
+            DistinctMonitors(c.monitors, c.screenWidth, c.screenHeight);
+        EXPECT_EQ(distinct, c.distinct);
+        EXPECT_EQ(DeadZone(distinct, c.screenWidth, c.screenHeight), c.dead);
+    }
+}
+
+// A server that lists thousands of monitors gets the first few, each a scene, and no long wait.
+TEST(RootMonitorsTest, AFloodOfMonitorsIsCut) {
+    std::vector<Box> flood;
+    for (int32_t i = 0; i < 100000; ++i) flood.push_back({i % 1000, i / 1000, 1, 1});
+    const std::vector<Box> distinct = DistinctMonitors(flood, 1000, 100);
+    ASSERT_EQ(distinct.size(), kMostMonitors);
+    EXPECT_EQ(distinct.back(), (Box{static_cast<int32_t>(kMostMonitors) - 1, 0, 1, 1}));
+    const std::vector<Box> dead = DeadZone(distinct, 1000, 100);
+    EXPECT_EQ(dead.front(), (Box{static_cast<int32_t>(kMostMonitors), 0, 1000 - 64, 1}));
+    EXPECT_EQ(dead.back(), (Box{0, 1, 1000, 99}));
 }
 
 TEST(PlaceAlongTest, OffsetsFromEitherEdgeOfTheScreen) {

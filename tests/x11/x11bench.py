@@ -30,7 +30,7 @@ from bench_common import in_ci, proc_stat, start_xvfb, wait_until  # noqa: E402,
 
 NOBODY = 65534  # the daemon will not run display programs as root
 TOOLS = ["Xvfb", "xrandr", "xscreensaver", "xscreensaver-command", "setpriv", "unshare", "ipcs", "import",
-         "convert", "compare", "cpack", "dpkg-deb"]
+         "convert", "compare", "cpack", "dpkg-deb", "twm", "xdotool", "xwininfo"]
 
 
 def program():
@@ -290,6 +290,60 @@ class TestWindow:
             self.destroy()
             self._x.XCloseDisplay(self._display)
             self._display = None
+
+
+class WindowManager:
+    """A plain window manager (twm) on a display, with the core fonts every X server has; ready
+    once it has made its icon manager, after it took over the root."""
+
+    def __init__(self, xvfb, directory):
+        rc = os.path.join(directory, "twmrc")
+        with open(rc, "w") as f:
+            f.write("".join('%s "fixed"\n' % font for font in (
+                "TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")))
+        self.log = open(os.path.join(directory, "twm.log"), "wb")
+        self.proc = subprocess.Popen(["twm", "-f", rc], env=xvfb.env(), stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=self.log, start_new_session=True)
+        wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--name", "TWM Icon Manager"], env=xvfb.env(),
+            capture_output=True, timeout=60).returncode == 0 or self.proc.poll() is not None,
+            30, "twm to take over the display")
+        if self.proc.poll() is not None:
+            raise AssertionError("twm ended at its start")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=30)
+        self.log.close()
+
+
+def window_geometry(xvfb, window):
+    """(x, y, width, height, border) of a window, x and y on the root, as xwininfo says."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], env=xvfb.env(), capture_output=True,
+                         text=True, check=True, timeout=60).stdout
+    field = lambda name: int(re.search(r"%s:\s+(-?\d+)" % name, out).group(1))
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height"), field("Border width"))
+
+
+def parent_window(xvfb, window):
+    out = subprocess.run(["xwininfo", "-children", "-id", str(window)], env=xvfb.env(),
+                         capture_output=True, text=True, check=True, timeout=60).stdout
+    return int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+
+
+def root_window(xvfb):
+    out = subprocess.run(["xwininfo", "-root"], env=xvfb.env(), capture_output=True, text=True,
+                         check=True, timeout=60).stdout
+    return int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
+
+
+def window_of_class(xvfb, name):
+    """The first window of that class, or None."""
+    out = subprocess.run(["xdotool", "search", "--class", name], env=xvfb.env(),
+                         capture_output=True, text=True, timeout=60).stdout.split()
+    return int(out[0]) if out else None
 
 
 def colour_histogram(path, area=None):

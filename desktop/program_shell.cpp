@@ -9,8 +9,9 @@
 //      and gives its outputs.
 //   5. For each output, at the start or whenever one comes: its desktop ground (taken before it
 //      is shown), its presenter (it is shown), its scene, the scene's set-up.
-//   6. Music, on a thread of its own, once the first outputs' set-ups are complete; it joins
-//      when it can, or its failure is told while the frames run.
+//   6. Music, on a thread of its own, once the first outputs' set-ups are complete, by one
+//      program of the display only; it joins when it can, or its failure (or its silence after
+//      a bound) is told while the frames run.
 //   7. Frames: wait for the display's input, a signal, the music or the next beat; handle the
 //      events; a frame on every output that wants one.
 //   8. The end, for a signal or a reason of the display's: the music, the scenes and outputs,
@@ -35,6 +36,7 @@
 #include "desktop/grab_preference.h"
 #include "desktop/music_start.h"
 #include "desktop/native_platform.h"
+#include "desktop/runtime_lock.h"
 #include "desktop/settings_file.h"
 #include "scene/flight_scene.h"
 #include "scene/scene_setup.h"
@@ -51,6 +53,24 @@ constexpr auto kSettingsFileBound = 5s;
 // A display answers a round trip or takes a frame at once; one that has not within this is
 // taken for gone.
 constexpr auto kDisplayAnswerBound = 10s;
+// A sound device opens in well under a second; a start that has not ended within this is given
+// up, the line says so and the scene goes on silent.
+constexpr auto kMusicStartBound = 5s;
+
+// The display the program shows on, as the music's lock names it. An X display's screen number
+// is left out: the screens of one server share its sound.
+std::string MusicLockName(const Options& options) {
+    if (options.Wayland) {
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        return std::string("music-wayland-") + (name != nullptr ? name : "");
+    }
+    const char* given = std::getenv("DISPLAY");
+    std::string name = !options.Display.empty() ? options.Display : given != nullptr ? given : "";
+    if (const size_t colon = name.rfind(':'); colon != std::string::npos) {
+        name.resize(std::min(name.find('.', colon), name.size()));
+    }
+    return "music-x11-" + name;
+}
 
 // A call into the display, given up (one line, exit code 1) when it does not return in time.
 template <class Call>
@@ -83,8 +103,10 @@ private:
     void ShowArrived();
     void Show(std::unique_ptr<Output> output);
     void ReadSettings();
+    bool MusicTurn();
     void StartMusic();
     void TakeMusicOutcome();
+    void GiveUpMusicStart();
     int RunFrames();
     bool FrameDue(const Showing& showing) const;
     bool FrameHeld(const Showing& showing) const;
@@ -102,8 +124,10 @@ private:
     std::unique_ptr<DisplaySystem> display_;
     std::vector<std::unique_ptr<Output>> arrived_;  // given, not shown yet
     std::vector<std::unique_ptr<Showing>> showings_;
+    std::optional<RuntimeLock> musicLock_;  // held until the music has gone
     std::optional<MusicStart> music_;
     int musicDescriptor_ = -1;
+    Clock::time_point musicDeadline_;
 };
 
 void ProgramShell::SayOnce(const std::string& line) {
@@ -213,10 +237,24 @@ void ProgramShell::Remove(const Output& output) {
     std::erase_if(showings_, [&](const auto& showing) { return showing->Shown.get() == &output; });
 }
 
+// The daemon runs one program on each monitor: the first of the display to take the lock plays
+// the music, the others stay silent. Where there is no runtime folder to hold a lock, every
+// program plays, as without the lock.
+bool ProgramShell::MusicTurn() {
+    musicLock_.emplace(std::getenv("XDG_RUNTIME_DIR"), MusicLockName(options_));
+    return musicLock_->Result() != RuntimeLock::Outcome::HeldElsewhere;
+}
+
 void ProgramShell::StartMusic() {
+    if (settings_.LMusic.empty()) {
+        Say("no music: no MIDI file named, neither by --music nor by LMusic in " +
+            vz::QuotedPath(settingsFile_.string()));
+        return;
+    }
     try {
         music_.emplace(settings_.LMusic);
         musicDescriptor_ = music_->Descriptor();
+        musicDeadline_ = Clock::now() + kMusicStartBound;
     } catch (const vz::Exception& e) {
         Say(std::string("no music: ") + e.what());
     }
@@ -236,6 +274,16 @@ void ProgramShell::TakeMusicOutcome() {
     } catch (const vz::Exception& e) {
         Say(std::string("cannot switch the music off in the settings: ") + e.what());
     }
+}
+
+// The start is left to itself (music it may make later stops at once). The settings file keeps
+// Music: a sound server that does not answer now may well answer the next run.
+void ProgramShell::GiveUpMusicStart() {
+    pollfd done{musicDescriptor_, POLLIN, 0};
+    if (poll(&done, 1, 0) > 0) return TakeMusicOutcome();
+    musicDescriptor_ = -1;
+    music_.reset();
+    Say("no music: the sound device gave no answer within 5 s");
 }
 
 bool ProgramShell::FrameDue(const Showing& showing) const {
@@ -281,10 +329,13 @@ int ProgramShell::RunFrames() {
         pollfd fds[3] = {{display_->Descriptor(), POLLIN, 0},
                          {signals_.Descriptor(), POLLIN, 0},
                          {musicDescriptor_, POLLIN, 0}};
+        std::optional<Clock::time_point> wake;
+        if (due) wake = nextFrame;
+        if (musicDescriptor_ >= 0) wake = std::min(wake.value_or(musicDeadline_), musicDeadline_);
         timespec timeout{};
         timespec* wait = queued ? &timeout : nullptr;
-        if (!queued && due) {
-            const auto left = std::max(nextFrame - Clock::now(), Clock::duration::zero());
+        if (!queued && wake) {
+            const auto left = std::max(*wake - Clock::now(), Clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             timeout = {static_cast<time_t>(ns / 1'000'000'000),
                        static_cast<long>(ns % 1'000'000'000)};
@@ -294,7 +345,11 @@ int ProgramShell::RunFrames() {
         const bool readable = woken && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         Answered([&] { display_->Dispatch(readable, *this); });
         ShowArrived();
-        if (woken && (fds[2].revents & POLLIN) != 0) TakeMusicOutcome();
+        if (woken && (fds[2].revents & POLLIN) != 0) {
+            TakeMusicOutcome();
+        } else if (musicDescriptor_ >= 0 && Clock::now() >= musicDeadline_) {
+            GiveUpMusicStart();
+        }
         if (const auto code = Ended()) return *code;
 
         const auto now = Clock::now();
@@ -318,7 +373,7 @@ int ProgramShell::Run(const DisplayConnector& connect) {
     Answered([&] { display_->AddOutputs(*this); });
     ShowArrived();
     const bool complete = std::ranges::all_of(showings_, [](const auto& s) { return s->Complete; });
-    if (complete && settings_.Music) StartMusic();
+    if (complete && settings_.Music && MusicTurn()) StartMusic();
     return RunFrames();
 }
 

@@ -409,10 +409,12 @@ def _reap_orphans():
 class Daemon:
     """XScreenSaver 6 as uid 65534 in a temporary home, running one program at once without
     fading or locking, on the given Xvfb. With grab_desktop the user lets display programs show
-    the desktop; without it the app-defaults decide (Debian's: not)."""
+    the desktop; without it the app-defaults decide (Debian's: not). What env holds is added to
+    the daemon's environment, which its programs inherit."""
 
-    def __init__(self, xvfb, arguments, directory, settings=None, grab_desktop=True):
+    def __init__(self, xvfb, arguments, directory, settings=None, grab_desktop=True, env=None):
         self.xvfb = xvfb
+        self._extra_env = dict(env or {})
         self.home = os.path.join(directory, "home")
         os.makedirs(self.home)
         # The build tree may not be readable by that uid: the program runs from the home.
@@ -454,8 +456,8 @@ class Daemon:
             raise AssertionError(failure)
 
     def _env(self):
-        return {"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin",
-                "LANG": "C.UTF-8"}
+        return dict({"HOME": self.home, "DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin",
+                     "LANG": "C.UTF-8"}, **self._extra_env)
 
     def _as_nobody(self, args):
         return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",

@@ -49,6 +49,23 @@ int Fail(const char* what) {
     return 1;
 }
 
+bool WritePpm(const char* path, const uint32_t* words, int32_t width, int32_t height) {
+    FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t word = words[size_t(y) * width + x];
+            row[3 * x] = (word >> 16) & 0xFF;
+            row[3 * x + 1] = (word >> 8) & 0xFF;
+            row[3 * x + 2] = word & 0xFF;
+        }
+        std::fwrite(row.data(), 1, row.size(), out);
+    }
+    return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +75,8 @@ int main(int argc, char** argv) {
     State state;
     static const wl_registry_listener registryListener = {
         .global = Global, .global_remove = [](void*, wl_registry*, uint32_t) {}};
-    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, &state);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, &state);
     wl_display_roundtrip(display);
     if (state.Shm == nullptr || state.Output == nullptr || state.Shooter == nullptr) {
         return Fail("no shm, output or screenshooter (is weston running with --debug?)");
@@ -92,19 +110,16 @@ int main(int argc, char** argv) {
     while (!state.Done) {
         if (wl_display_dispatch(display) < 0) return Fail("the compositor went away");
     }
-    FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr) return Fail("cannot write the picture");
-    std::fprintf(out, "P6\n%d %d\n255\n", state.Width, state.Height);
-    const auto* words = static_cast<const uint32_t*>(pixels);
-    std::vector<unsigned char> row(size_t(state.Width) * 3);
-    for (int32_t y = 0; y < state.Height; ++y) {
-        for (int32_t x = 0; x < state.Width; ++x) {
-            const uint32_t word = words[size_t(y) * state.Width + x];
-            row[3 * x] = (word >> 16) & 0xFF;
-            row[3 * x + 1] = (word >> 8) & 0xFF;
-            row[3 * x + 2] = word & 0xFF;
-        }
-        std::fwrite(row.data(), 1, row.size(), out);
-    }
-    return std::fclose(out) == 0 ? 0 : Fail("cannot write the picture");
+    const bool written =
+        WritePpm(argv[1], static_cast<const uint32_t*>(pixels), state.Width, state.Height);
+    wl_buffer_destroy(buffer);
+    wl_shm_pool_destroy(pool);
+    munmap(pixels, size);
+    close(fd);
+    weston_screenshooter_destroy(state.Shooter);
+    wl_output_destroy(state.Output);
+    wl_shm_destroy(state.Shm);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return written ? 0 : Fail("cannot write the picture");
 }

@@ -37,8 +37,6 @@ public:
 
     uint32_t Name() const { return name_; }
     wl_output* Output() const { return output_; }
-    // Whether the surface is the given one (input events name the surface they are for).
-    bool Is(const wl_surface* surface) const { return surface == surface_; }
 
     // The size last configured (0 x 0 before the first configure).
     int32_t Width() const { return width_; }

@@ -173,8 +173,10 @@ bool SeatInput::FocusTakenAway() const {
 
 void SeatInput::ForgetTakenFocus() { keyboardLeft_ = pointerLeft_ = false; }
 
+// Input that ended one scene is no reason to end the next.
 void SeatInput::ForgetFocus() {
-    entered_ = focused_ = everHeld_ = false;
+    entered_ = focused_ = everHeld_ = touched_ = false;
+    pressedCount_ = 0;
     ForgetTakenFocus();
 }
 

@@ -32,8 +32,8 @@ public:
     // was not there; false again once it came back.
     bool FocusTakenAway() const;
     void ForgetTakenFocus();
-    // The surfaces go (or come anew): a focus they had is no longer the program's, and its
-    // leaving is no loss.
+    // The surfaces go (or come anew): a focus they had is no longer the program's, its leaving
+    // is no loss, and the input so far is forgotten.
     void ForgetFocus();
 
 private:

@@ -162,10 +162,7 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
 void Compositor::Remove(uint32_t name) {
     std::erase_if(seats_, [name](const auto& seat) { return seat->Name() == name; });
     for (const auto& output : outputs_) {
-        if (output->Name == name && !output->Gone) {
-            output->Gone = true;
-            goneOutputs_.push_back(name);
-        }
+        if (output->Name == name) output->Gone = true;
     }
 }
 
@@ -229,6 +226,10 @@ std::vector<OutputEvent> Compositor::TakeOutputEvents() {
     using Kind = OutputEvent::Kind;
     std::vector<OutputEvent> events;
     for (const auto& output : outputs_) {
+        if (output->Gone && !output->ToldGone) {
+            output->ToldGone = true;
+            events.push_back({Kind::Gone, output->Name});
+        }
         const OutputSurface* surface = output->Surface.get();
         if (surface == nullptr || output->Gone) continue;
         if (surface->Closed() && !output->ToldClosed) {
@@ -242,8 +243,6 @@ std::vector<OutputEvent> Compositor::TakeOutputEvents() {
             output->ToldHeight = surface->Height();
         }
     }
-    for (const uint32_t name : goneOutputs_) events.push_back({Kind::Gone, name});
-    goneOutputs_.clear();
     return events;
 }
 

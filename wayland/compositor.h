@@ -62,6 +62,7 @@ public:
     std::vector<OutputEvent> TakeOutputEvents();
     void Drop(uint32_t name);
     size_t OutputCount() const { return outputs_.size(); }
+    bool Covering() const { return covering_; }
 
     // The first input on the program's surfaces.
     bool Touched() const;
@@ -107,7 +108,7 @@ private:
         std::unique_ptr<OutputSurface> Surface;
         int32_t ToldWidth = 0, ToldHeight = 0;  // the size last told as Added or Resized
         bool ToldClosed = false;
-        bool Gone = false;
+        bool Gone = false, ToldGone = false;
         ~KnownOutput();
     };
 
@@ -130,7 +131,6 @@ private:
     bool prepared_ = false;  // a read is prepared
     bool lost_ = false;
     std::vector<std::unique_ptr<KnownOutput>> outputs_;
-    std::vector<uint32_t> goneOutputs_;  // not told yet
     std::vector<std::unique_ptr<SeatInput>> seats_;
 };
 

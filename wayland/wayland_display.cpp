@@ -259,7 +259,10 @@ private:
                 closed_ = true;
             }
         }
-        if (has(Kind::Gone) && hadOutputs && compositor_.OutputCount() == 0) closed_ = true;
+        if (compositor_.Covering() && has(Kind::Gone) && hadOutputs &&
+            compositor_.OutputCount() == 0) {
+            closed_ = true;
+        }
         if (closed_) return;
         // Giving an output waits for its snapshot, while which more outputs may come; those are
         // told at the next dispatch.

@@ -170,8 +170,9 @@ public:
 
     void Dispatch(bool readable, desktop::OutputSink& sink) override {
         if (!compositor_.DispatchEvents(readable && wakeups_.DisplayReadable())) return;
-        WatchFocus();
-        FollowOutputs(sink);
+        // A surface whose output went took its focus along: no other client took it.
+        if (FollowOutputs(sink)) compositor_.ForgetTakenInput();
+        if (WatchFocus()) FollowOutputs(sink);
     }
 
     std::optional<desktop::DisplayEnding> Ending() override {
@@ -205,20 +206,19 @@ private:
     // A locker takes the focus from the surfaces, or (through an input inhibitor) never lets
     // them have it. Focus moving between two of the program's surfaces leaves one and enters
     // the other, so a loss is judged once the compositor has answered everything before it.
-    void WatchFocus() {
-        if (deaf_) return;
+    // True when it waited for that answer (which may have brought output events).
+    bool WatchFocus() {
+        if (deaf_) return false;
         if (compositor_.InputTakenAway()) {
             compositor_.Sync(Clock::now() + 1s);
-            if (compositor_.InputTakenAway()) {
-                deaf_ = true;
-                return;
-            }
+            deaf_ = compositor_.InputTakenAway();
             compositor_.ForgetTakenInput();
+            return true;
         }
         if (compositor_.InputEverHeld()) {
             if (watchSince_) wakeups_.Arm(std::nullopt);
             watchSince_ = Clock::time_point::max();
-            return;
+            return false;
         }
         const auto now = Clock::now();
         if (!watchSince_ && compositor_.AnyMapped() && compositor_.InputPossible()) {
@@ -227,17 +227,19 @@ private:
         }
         if (!watchSince_ || *watchSince_ == Clock::time_point::max() ||
             now - *watchSince_ < kFocusTime) {
-            return;
+            return false;
         }
         compositor_.Sync(now + 1s);
         deaf_ = !compositor_.InputEverHeld();
+        return true;
     }
 
     // Outputs gone are taken back from the shell; configured ones are given (again, at a new
     // size). A closed surface whose output stays ends the run, and so does the last output going
     // while covered: the closed event may come a little before the output's removal, so it is
-    // judged once the compositor has answered everything before it.
-    void FollowOutputs(desktop::OutputSink& sink) {
+    // judged once the compositor has answered everything before it. True when an output went
+    // or was closed.
+    bool FollowOutputs(desktop::OutputSink& sink) {
         using Kind = OutputEvent::Kind;
         std::vector<OutputEvent> events = compositor_.TakeOutputEvents();
         const auto has = [&](Kind kind) {
@@ -263,7 +265,8 @@ private:
             compositor_.OutputCount() == 0) {
             closed_ = true;
         }
-        if (closed_) return;
+        const bool lost = has(Kind::Gone) || has(Kind::Closed);
+        if (closed_) return lost;
         // Giving an output waits for its snapshot, while which more outputs may come; those are
         // told at the next dispatch.
         for (const OutputEvent& event : events) {
@@ -271,6 +274,7 @@ private:
             TakeBack(event.Name, sink);
             Give(event.Name, sink);
         }
+        return lost;
     }
 
     Compositor compositor_;

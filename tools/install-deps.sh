@@ -12,7 +12,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libxinerama1 libxrandr2:i386 libxinerama1:i386
           libwayland-dev wayland-protocols sway swaybg swayidle grim wtype swaylock
           weston mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
-          gstreamer1.0-plugins-base gstreamer1.0-plugins-good python3-dbus dbus)
+          gstreamer1.0-plugins-base python3-dbus python3-gi dbus)
 
 missing=()
 for p in "${packages[@]}"; do

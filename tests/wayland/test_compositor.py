@@ -1,7 +1,8 @@
 """Compositors the program cannot run on: none named, one that offers neither the layer shell
 nor windows, one that never answers, one that refuses it. Each is told in one line with exit
 code 1 (libwayland's own lines go through the program's, each one line); names and texts from
-outside are quoted; an ending signal still ends the program at once while it waits."""
+outside are quoted; an ending signal still ends the program at once while it waits. And on a
+fake one with windows only: the toplevel it closes, or its hanging up, ends the run."""
 
 import os
 import signal
@@ -61,8 +62,12 @@ class FakeCompositor:
                 if len(buffered) < size:
                     break
                 body, buffered = buffered[8:size], buffered[size:]
-                if self.answer and target == 1:
-                    client.sendall(self.reply(opcode, struct.unpack("<I", body[:4])[0]))
+                if self.answer:
+                    self.handle(client, target, opcode, body)
+
+    def handle(self, client, target, opcode, body):
+        if target == 1:
+            client.sendall(self.reply(opcode, struct.unpack("<I", body[:4])[0]))
 
     def reply(self, opcode, new_id):
         if opcode == 1 and self.error is not None:  # wl_display.error about the new registry
@@ -79,6 +84,49 @@ class FakeCompositor:
         self.server.close()
         for client in self.clients:
             client.close()
+
+
+class FakeDesktop(FakeCompositor):
+    """A compositor of one output with windows and no layer shell, which configures every
+    toplevel at 320 x 200 and, once the program has shown a frame in it, closes it (`then` is
+    "close") or hangs up ("hang up"). Buffers' descriptors are let go unread."""
+
+    GLOBALS = [(1, "wl_compositor", 4), (2, "wl_shm", 1), (3, "xdg_wm_base", 1),
+               (4, "wl_output", 2)]
+
+    def __init__(self, directory, then):
+        self.then = then
+        self.objects = {}  # id -> interface, for the ids the program made that matter here
+        self.toplevel = None
+        self.attached = False
+        super().__init__(directory, self.GLOBALS)
+
+    def handle(self, client, target, opcode, body):
+        made = self.objects.get(target)
+        if target == 1:
+            if opcode == 1:
+                self.objects[struct.unpack("<I", body[:4])[0]] = "wl_registry"
+            super().handle(client, target, opcode, body)
+        elif made == "wl_registry" and opcode == 0:  # bind(name, interface, version, id)
+            length = struct.unpack("<I", body[4:8])[0]
+            interface = body[8:8 + length - 1].decode()
+            self.objects[struct.unpack("<I", body[-4:])[0]] = interface
+        elif made == "wl_compositor" and opcode == 0:  # create_surface
+            self.objects[struct.unpack("<I", body[:4])[0]] = "wl_surface"
+        elif made == "xdg_wm_base" and opcode == 2:  # get_xdg_surface
+            self.objects[struct.unpack("<I", body[:4])[0]] = "xdg_surface"
+        elif made == "xdg_surface" and opcode == 1:  # get_toplevel: configure it at once
+            self.toplevel = struct.unpack("<I", body[:4])[0]
+            client.sendall(self.message(self.toplevel, 0, struct.pack("<iiI", 320, 200, 0)) +
+                           self.message(target, 0, struct.pack("<I", 7)))
+        elif made == "wl_surface" and opcode == 1:  # attach
+            self.attached = True
+        elif made == "wl_surface" and opcode == 6 and self.attached:  # the first frame shown
+            self.attached = False
+            if self.then == "close":
+                client.sendall(self.message(self.toplevel, 1, b""))
+            else:
+                client.shutdown(socket.SHUT_RDWR)
 
 
 class CompositorTest(unittest.TestCase):
@@ -161,6 +209,20 @@ class CompositorTest(unittest.TestCase):
         lines = self.expect_own_lines(said, "refused a request")
         self.assertEqual(len(lines), 2, said)
         self.assertIn("bad\\x1b[2J\\nthing yyy", lines[0])
+
+    def test_a_toplevel_closed_or_the_compositor_gone_ends_the_run_with_exit_zero(self):
+        cases = [("close", ""), ("hang up", "the connection to the Wayland compositor was lost")]
+        for then, line in cases:
+            with self.subTest(then):
+                self.fake = FakeDesktop(self.directory, then)
+                process = self.start({"WAYLAND_DISPLAY": "wayland-fake"})
+                _, said = process.communicate(timeout=30)
+                self.fake.stop()
+                os.unlink(self.fake.path)
+                self.fake = None
+                self.assertEqual(process.returncode, 0, said)
+                self.assertEqual(said.count("\n"), 1 if line else 0, said)
+                self.assertIn(line, said)
 
     def test_a_compositor_that_never_answers_is_given_up(self):
         self.fake = FakeCompositor(self.directory, answer=False)

@@ -38,8 +38,8 @@ double OwnCpuSeconds() {
 }
 
 wayland::OutputSurface* OutputOf(int32_t width, int32_t height) {
-    for (const auto& output : compositor->Outputs()) {
-        if (output->Width() == width && output->Height() == height) return output.get();
+    for (wayland::OutputSurface* output : compositor->Surfaces()) {
+        if (output->Width() == width && output->Height() == height) return output;
     }
     return nullptr;
 }

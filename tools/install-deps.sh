@@ -10,7 +10,9 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libx11-dev libxext-dev libxrandr-dev clang-14 libclang-rt-14-dev llvm-14 fontconfig
           file x11-common lintian xserver-xorg-core xserver-xorg-video-dummy libxrandr2
           libxinerama1 libxrandr2:i386 libxinerama1:i386
-          libwayland-dev wayland-protocols sway swaybg swayidle grim wtype twm xfonts-base)
+          libwayland-dev wayland-protocols sway swaybg swayidle grim wtype swaylock twm xfonts-base
+          weston mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+          gstreamer1.0-plugins-base python3-dbus python3-gi dbus)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,11 @@
 #include <cstring>
 
 #include "base/exception.h"
+#include "base/quoted_text.h"
+#include "wayland/layer_surface.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace wayland {
 
@@ -25,6 +28,11 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uin
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
+template <typename Container, typename Test>
+bool AnyOf(const Container& items, Test test) {
+    return std::any_of(items.begin(), items.end(), [&](const auto& item) { return test(*item); });
+}
+
 }  // namespace
 
 struct RegistryListeners {
@@ -35,7 +43,38 @@ struct RegistryListeners {
     static void GlobalRemove(void* data, wl_registry*, uint32_t name) {
         static_cast<Compositor*>(data)->Remove(name);
     }
+    // The output's current mode, the size a full-screen toplevel takes when the compositor
+    // leaves it to the program.
+    static void OutputModeEvent(void* data, wl_output*, uint32_t flags, int32_t width,
+                                int32_t height, int32_t) {
+        if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+        auto& mode = *static_cast<OutputMode*>(data);
+        mode = {width, height};
+    }
 };
+
+namespace {
+
+const wl_output_listener kOutputListener = {
+    .geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                   const char*, int32_t) {},
+    .mode = RegistryListeners::OutputModeEvent,
+    .done = [](void*, wl_output*) {},
+    .scale = [](void*, wl_output*, int32_t) {},
+    .name = [](void*, wl_output*, const char*) {},
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+// A compositor that does not see the pong takes the program for hung.
+const xdg_wm_base_listener kWmBaseListener = {
+    .ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }};
+
+}  // namespace
+
+Compositor::KnownOutput::~KnownOutput() {
+    Surface.reset();
+    wl_output_destroy(Output);
+}
 
 Compositor::Compositor() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -44,7 +83,7 @@ Compositor::Compositor() {
     }
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
-        throw vz::Exception(std::string("cannot connect to the Wayland compositor ") + name);
+        throw vz::Exception("cannot connect to the Wayland compositor " + vz::QuotedText(name));
     }
     // A constructor that throws runs no destructor: what was made so far goes here.
     try {
@@ -61,15 +100,17 @@ void Compositor::LearnGlobals(const char* name) {
                                                   .global_remove = RegistryListeners::GlobalRemove};
     wl_registry_add_listener(registry_, &listener, this);
     if (!Sync(Clock::now() + kAnswerTime)) {
-        throw vz::Exception(std::string("the Wayland compositor ") + name + " does not answer");
+        if (lost_) throw vz::Exception(LostText());
+        throw vz::Exception("the Wayland compositor " + vz::QuotedText(name) + " does not answer");
     }
     if (compositor_ == nullptr || shm_ == nullptr) {
         throw vz::Exception("the Wayland compositor offers no surfaces in shared memory");
     }
-    if (layerShell_ == nullptr) {
+    if (layerShell_ == nullptr && wmBase_ == nullptr) {
         throw vz::Exception(
-            "the Wayland compositor offers no layer shell (zwlr_layer_shell_v1), so nothing "
-            "can cover its outputs; GNOME has none");
+            "the Wayland compositor offers neither the layer shell (zwlr_layer_shell_v1) nor "
+            "windows (xdg_wm_base), so nothing can cover its outputs; run the X11 program "
+            "(vedadazeraz --root) in an X11 session instead");
     }
 }
 
@@ -78,9 +119,8 @@ Compositor::~Compositor() { Disconnect(); }
 void Compositor::Disconnect() {
     outputs_.clear();
     seats_.clear();
-    for (const auto& [name, output] : waitingOutputs_) wl_output_destroy(output);
-    waitingOutputs_.clear();
     if (screencopy_ != nullptr) zwlr_screencopy_manager_v1_destroy(screencopy_);
+    if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
@@ -100,6 +140,9 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
         layerShell_ =
             Bind<zwlr_layer_shell_v1>(registry_, name, &zwlr_layer_shell_v1_interface, version, 4);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        wmBase_ = Bind<xdg_wm_base>(registry_, name, &xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, nullptr);
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
         screencopy_ = Bind<zwlr_screencopy_manager_v1>(
             registry_, name, &zwlr_screencopy_manager_v1_interface, version, 3);
@@ -107,55 +150,124 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
         seats_.push_back(std::make_unique<SeatInput>(
             Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 5), name));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-        auto* output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 1);
-        if (covering_) {
-            CoverOutput(output, name);
-        } else {
-            waitingOutputs_.emplace_back(name, output);
-        }
+        auto known = std::make_unique<KnownOutput>();
+        known->Name = name;
+        known->Output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
+        wl_output_add_listener(known->Output, &kOutputListener, &known->Mode);
+        if (covering_) Cover(*known);
+        outputs_.push_back(std::move(known));
     }
 }
 
 void Compositor::Remove(uint32_t name) {
     std::erase_if(seats_, [name](const auto& seat) { return seat->Name() == name; });
-    std::erase_if(waitingOutputs_, [name](const auto& waiting) {
-        if (waiting.first != name) return false;
-        wl_output_destroy(waiting.second);
-        return true;
-    });
-    goneOutputs_.push_back(name);
+    for (const auto& output : outputs_) {
+        if (output->Name == name) output->Gone = true;
+    }
 }
 
-void Compositor::CoverOutput(wl_output* output, uint32_t name) {
-    outputs_.push_back(
-        std::make_unique<OutputSurface>(compositor_, shm_, layerShell_, output, name));
+// The layer shell where it is offered: the toplevel is a window, which other windows and
+// panels may still cover.
+void Compositor::Cover(KnownOutput& output) {
+    if (layerShell_ != nullptr) {
+        output.Surface = std::make_unique<LayerSurface>(compositor_, shm_, layerShell_,
+                                                        output.Output, output.Name);
+    } else {
+        output.Surface = std::make_unique<FullscreenToplevel>(
+            compositor_, shm_, wmBase_, output.Output, output.Name, output.Mode);
+    }
+    output.ToldWidth = output.ToldHeight = 0;
+    output.ToldClosed = false;
 }
 
 void Compositor::CoverOutputs() {
     covering_ = true;
-    for (const auto& [name, output] : waitingOutputs_) CoverOutput(output, name);
-    waitingOutputs_.clear();
+    for (const auto& seat : seats_) seat->ForgetFocus();
+    for (const auto& output : outputs_) {
+        if (output->Surface == nullptr && !output->Gone) Cover(*output);
+    }
 }
 
-std::vector<uint32_t> Compositor::TakeGoneOutputs() {
-    std::vector<uint32_t> gone;
-    for (const uint32_t name : goneOutputs_) {
-        if (std::any_of(outputs_.begin(), outputs_.end(),
-                        [name](const auto& output) { return output->Name() == name; })) {
-            gone.push_back(name);
+void Compositor::Uncover() {
+    covering_ = false;
+    for (const auto& output : outputs_) output->Surface.reset();
+    for (const auto& seat : seats_) seat->ForgetFocus();
+}
+
+OutputSurface* Compositor::SurfaceOf(uint32_t name) const {
+    for (const auto& output : outputs_) {
+        if (output->Name == name) return output->Surface.get();
+    }
+    return nullptr;
+}
+
+std::vector<OutputSurface*> Compositor::Surfaces() const {
+    std::vector<OutputSurface*> surfaces;
+    for (const auto& output : outputs_) {
+        if (output->Surface != nullptr) surfaces.push_back(output->Surface.get());
+    }
+    return surfaces;
+}
+
+bool Compositor::AllConfigured() const {
+    return !AnyOf(outputs_, [](const KnownOutput& output) {
+        const OutputSurface* surface = output.Surface.get();
+        return surface != nullptr && surface->Width() == 0 && !surface->Closed();
+    });
+}
+
+bool Compositor::AnyMapped() const {
+    return AnyOf(outputs_, [](const KnownOutput& output) {
+        return output.Surface != nullptr && output.Surface->Mapped();
+    });
+}
+
+std::vector<OutputEvent> Compositor::TakeOutputEvents() {
+    using Kind = OutputEvent::Kind;
+    std::vector<OutputEvent> events;
+    for (const auto& output : outputs_) {
+        if (output->Gone && !output->ToldGone) {
+            output->ToldGone = true;
+            events.push_back({Kind::Gone, output->Name});
+        }
+        const OutputSurface* surface = output->Surface.get();
+        if (surface == nullptr || output->Gone) continue;
+        if (surface->Closed() && !output->ToldClosed) {
+            output->ToldClosed = true;
+            events.push_back({Kind::Closed, output->Name});
+        }
+        if (surface->Width() > 0 &&
+            (surface->Width() != output->ToldWidth || surface->Height() != output->ToldHeight)) {
+            events.push_back({output->ToldWidth == 0 ? Kind::Added : Kind::Resized, output->Name});
+            output->ToldWidth = surface->Width();
+            output->ToldHeight = surface->Height();
         }
     }
-    goneOutputs_.clear();
-    return gone;
+    return events;
 }
 
 void Compositor::Drop(uint32_t name) {
-    std::erase_if(outputs_, [name](const auto& output) { return output->Name() == name; });
+    std::erase_if(outputs_, [name](const auto& output) { return output->Name == name; });
 }
 
 bool Compositor::Touched() const {
-    return std::any_of(seats_.begin(), seats_.end(),
-                       [](const auto& seat) { return seat->Touched(); });
+    return AnyOf(seats_, [](const SeatInput& seat) { return seat.Touched(); });
+}
+
+bool Compositor::InputPossible() const {
+    return AnyOf(seats_, [](const SeatInput& seat) { return seat.HasDevices(); });
+}
+
+bool Compositor::InputEverHeld() const {
+    return AnyOf(seats_, [](const SeatInput& seat) { return seat.FocusEverHeld(); });
+}
+
+bool Compositor::InputTakenAway() const {
+    return AnyOf(seats_, [](const SeatInput& seat) { return seat.FocusTakenAway(); });
+}
+
+void Compositor::ForgetTakenInput() {
+    for (const auto& seat : seats_) seat->ForgetTakenFocus();
 }
 
 int Compositor::Descriptor() const { return wl_display_get_fd(display_); }

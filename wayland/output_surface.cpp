@@ -8,7 +8,6 @@
 
 #include "desktop/fps_meter.h"
 #include "desktop/tiny_font.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace wayland {
 
@@ -39,47 +38,24 @@ int32_t JoinOverlapping(gfx::Rect* rects, int32_t count) {
 
 }  // namespace
 
-OutputSurface::OutputSurface(wl_compositor* compositor, wl_shm* shm,
-                             zwlr_layer_shell_v1* layerShell, wl_output* output, uint32_t name)
-    : shm_(shm), output_(output), name_(name) {
+OutputSurface::OutputSurface(wl_compositor* compositor, wl_shm* shm, wl_output* output,
+                             uint32_t name)
+    : compositor_(compositor), shm_(shm), output_(output), name_(name) {
     surface_ = wl_compositor_create_surface(compositor);
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(
-        layerShell, surface_, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vedadazeraz");
-    static const zwlr_layer_surface_v1_listener listener = {.configure = Configure,
-                                                            .closed = Close};
-    zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
-    zwlr_layer_surface_v1_set_anchor(
-        layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_size(layer_, 0, 0);
-    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(
-        layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-    // Committed without a buffer, the surface asks for its size and stays unmapped.
-    wl_surface_commit(surface_);
 }
 
 OutputSurface::~OutputSurface() {
     if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
     for (Slot& slot : slots_) slot.Buffer.reset();
-    zwlr_layer_surface_v1_destroy(layer_);
     wl_surface_destroy(surface_);
-    wl_output_destroy(output_);
 }
 
-void OutputSurface::Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
-                              uint32_t width, uint32_t height) {
-    auto& self = *static_cast<OutputSurface*>(data);
-    zwlr_layer_surface_v1_ack_configure(layer, serial);
+void OutputSurface::Configured(uint32_t width, uint32_t height) {
     // Far beyond any output; keeps a hostile size from overflowing the buffer arithmetic.
     constexpr uint32_t kLargest = 16384;
     if (width == 0 || height == 0 || width > kLargest || height > kLargest) return;
-    self.width_ = static_cast<int32_t>(width);
-    self.height_ = static_cast<int32_t>(height);
-}
-
-void OutputSurface::Close(void* data, zwlr_layer_surface_v1*) {
-    static_cast<OutputSurface*>(data)->closed_ = true;
+    width_ = static_cast<int32_t>(width);
+    height_ = static_cast<int32_t>(height);
 }
 
 void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {
@@ -99,6 +75,11 @@ std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
     }
     frame_ = 0;
     lastFull_ = true;
+    // Opaque: the compositor need draw nothing under it.
+    wl_region* opaque = wl_compositor_create_region(compositor_);
+    wl_region_add(opaque, 0, 0, width_, height_);
+    wl_surface_set_opaque_region(surface_, opaque);
+    wl_region_destroy(opaque);
     auto canvas = std::make_unique<gfx::MemoryCanvas>(
         width_, height_, slots_[0].Buffer->Pixels().subspan(0, size_t(width_) * height_),
         gfx::PixelOrder::Rgb);

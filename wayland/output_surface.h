@@ -16,15 +16,14 @@ struct wl_compositor;
 struct wl_output;
 struct wl_shm;
 struct wl_surface;
-struct zwlr_layer_shell_v1;
-struct zwlr_layer_surface_v1;
 
 namespace wayland {
 
-// One output and the layer surface that covers it: on the overlay layer, anchored to all four
-// edges, taking no room from others and the keyboard from all, at the size the compositor
-// configures (buffer scale 1). Frames go into two shm buffers in turn, the scene composing
-// straight into the one the compositor does not hold.
+// One output and the surface that covers it, opaque, at the size the compositor configures
+// (buffer scale 1). What makes it cover the output is its role, given by the kind of surface
+// (a layer surface, a full-screen toplevel), which tells its size and its closing through
+// Configured and Close. Frames go into two shm buffers in turn, the scene composing straight
+// into the one the compositor does not hold.
 //
 // Each buffer's memory is taller than the surface, which shows a window of its rows (a buffer
 // made at that row); the ground scrolls by moving that window up, so that only what the frame
@@ -32,9 +31,7 @@ namespace wayland {
 // damage too. A window at the memory's top wraps: its rows move down to the bottom.
 class OutputSurface {
 public:
-    OutputSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell,
-                  wl_output* output, uint32_t name);
-    ~OutputSurface();
+    virtual ~OutputSurface();
     OutputSurface(const OutputSurface&) = delete;
     OutputSurface& operator=(const OutputSurface&) = delete;
 
@@ -63,6 +60,15 @@ public:
     // The last frame is held and was composed whole again over its figures: they go back on.
     void RefreshHeldFrame();
 
+protected:
+    // The output stays the caller's: it outlives the surface.
+    OutputSurface(wl_compositor* compositor, wl_shm* shm, wl_output* output, uint32_t name);
+    wl_surface* Surface() const { return surface_; }
+    // The role's configure: a size of 0 (the compositor leaves it to the program) or beyond
+    // any output is not taken.
+    void Configured(uint32_t width, uint32_t height);
+    void Close() { closed_ = true; }
+
 private:
     struct Slot {
         std::unique_ptr<ShmBuffer> Buffer;
@@ -70,9 +76,6 @@ private:
         int64_t Shows = -1;  // the frame it holds; -1: none
     };
 
-    static void Configure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
-                          uint32_t width, uint32_t height);
-    static void Close(void* data, zwlr_layer_surface_v1* surface);
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
@@ -83,11 +86,11 @@ private:
     gfx::Rect OverlayRect() const;
     void Remember(const scene::FrameDamage& damage);
 
+    wl_compositor* compositor_;
     wl_shm* shm_;
     wl_output* output_;
     uint32_t name_;
     wl_surface* surface_ = nullptr;
-    zwlr_layer_surface_v1* layer_ = nullptr;
     wl_callback* frameCallback_ = nullptr;
     int32_t width_ = 0, height_ = 0;
     bool closed_ = false;

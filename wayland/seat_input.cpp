@@ -3,21 +3,28 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+
 namespace wayland {
 
 struct SeatListeners {
     static SeatInput& Of(void* data) { return *static_cast<SeatInput*>(data); }
 
-    static void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface*,
+    static void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface,
                              wl_fixed_t x, wl_fixed_t y) {
         wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
         SeatInput& seat = Of(data);
+        if (surface == nullptr) return;  // one the program has destroyed since
         seat.entered_ = true;
+        seat.everHeld_ = true;
         seat.pointerX_ = x;
         seat.pointerY_ = y;
     }
-    static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
-        Of(data).entered_ = false;
+    // A surface the program has destroyed comes as none: its leaving is the program's doing.
+    static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
+        SeatInput& seat = Of(data);
+        if (seat.entered_ && surface != nullptr) seat.pointerLeft_ = true;
+        seat.entered_ = false;
     }
     // Some compositors follow the enter with a motion to the same place; only a move counts.
     static void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
@@ -35,12 +42,37 @@ struct SeatListeners {
 
     // The keymap is not needed: any key ends the run.
     static void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
-    static void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-    static void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
-    // A key held as the surface took the focus is let go without ending the run.
-    static void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t,
+    static void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+        if (surface == nullptr) return;
+        SeatInput& seat = Of(data);
+        seat.focused_ = true;
+        seat.everHeld_ = true;
+    }
+    // A key pressed on the surfaces whose release now goes elsewhere ends the run at once.
+    static void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
+        SeatInput& seat = Of(data);
+        if (seat.focused_ && surface != nullptr) seat.keyboardLeft_ = true;
+        seat.focused_ = false;
+        if (seat.pressedCount_ > 0) seat.touched_ = true;
+        seat.pressedCount_ = 0;
+    }
+    // A key held as the surface took the focus is let go without ending the run; one pressed
+    // here ends it when the last such key is released.
+    static void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
                             uint32_t state) {
-        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) Of(data).touched_ = true;
+        SeatInput& seat = Of(data);
+        auto* const begin = seat.pressed_.data();
+        auto* const end = begin + seat.pressedCount_;
+        auto* const found = std::find(begin, end, key);
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
+            // More keys at once than the table holds: the run ends at the next release.
+            if (found == end && seat.pressedCount_ < seat.pressed_.size()) {
+                seat.pressed_[seat.pressedCount_++] = key;
+            }
+        } else if (found != end) {
+            *found = seat.pressed_[--seat.pressedCount_];
+            if (seat.pressedCount_ == 0) seat.touched_ = true;
+        }
     }
     static void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t,
                                   uint32_t) {}
@@ -120,6 +152,10 @@ void SeatInput::FollowCapabilities(uint32_t capabilities) {
     } else if (!keyboard && keyboard_ != nullptr) {
         wl_keyboard_destroy(keyboard_);
         keyboard_ = nullptr;
+        focused_ = false;
+        // The key's release will never come.
+        if (pressedCount_ > 0) touched_ = true;
+        pressedCount_ = 0;
     }
     const bool touch = (capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
     if (touch && touch_ == nullptr) {
@@ -129,6 +165,19 @@ void SeatInput::FollowCapabilities(uint32_t capabilities) {
         wl_touch_destroy(touch_);
         touch_ = nullptr;
     }
+}
+
+bool SeatInput::FocusTakenAway() const {
+    return (keyboardLeft_ && !focused_) || (pointerLeft_ && !entered_ && !focused_);
+}
+
+void SeatInput::ForgetTakenFocus() { keyboardLeft_ = pointerLeft_ = false; }
+
+// Input that ended one scene is no reason to end the next.
+void SeatInput::ForgetFocus() {
+    entered_ = focused_ = everHeld_ = touched_ = false;
+    pressedCount_ = 0;
+    ForgetTakenFocus();
 }
 
 void SeatInput::ReleaseDevices() {

@@ -1,8 +1,21 @@
 #include "wayland/wayland_display.h"
 
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "base/exception.h"
+#include "base/quoted_text.h"
+#include "desktop/program_shell.h"
 #include "wayland/compositor.h"
 #include "wayland/output_snapshot.h"
 
@@ -15,9 +28,11 @@ using namespace std::chrono_literals;
 // How long the compositor may take to size the new surfaces, and to copy an output.
 constexpr auto kConfigureTime = 5s;
 constexpr auto kSnapshotTime = 5s;
+// A scene whose surfaces get no focus within this of showing is under a locker's grab.
+constexpr auto kFocusTime = 1s;
 
-// One output as the shell sees it: the layer surface covering it at the size configured when
-// it was given to the shell.
+// One output as the shell sees it: the surface covering it at the size configured when it was
+// given to the shell.
 class WaylandOutput final : public desktop::Output {
 public:
     WaylandOutput(Compositor& compositor, OutputSurface& surface)
@@ -25,9 +40,6 @@ public:
           surface_(surface),
           width_(surface.Width()),
           height_(surface.Height()) {}
-
-    OutputSurface& Surface() const { return surface_; }
-    bool Resized() const { return surface_.Width() != width_ || surface_.Height() != height_; }
 
     desktop::OutputFormat Format() const override {
         return {width_, height_, gfx::PixelOrder::Rgb};
@@ -70,98 +82,225 @@ private:
     int32_t width_, height_;
 };
 
-class WaylandDisplay final : public desktop::DisplaySystem {
+// A descriptor closed with its owner.
+class Descriptor {
 public:
-    WaylandDisplay() = default;
+    explicit Descriptor(int fd) : fd_(fd) {
+        if (fd_ < 0) throw vz::Exception("cannot make the program's wake-up for its display");
+    }
+    ~Descriptor() { close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The shell waits on one descriptor: the compositor's connection and a timer for the focus
+// watch, together.
+class Wakeups {
+public:
+    explicit Wakeups(int display)
+        : epoll_(epoll_create1(EPOLL_CLOEXEC)),
+          timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+          display_(display) {
+        for (const int fd : {display, timer_.Get()}) {
+            epoll_event event{.events = EPOLLIN, .data = {.fd = fd}};
+            if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event) != 0) {
+                throw vz::Exception("cannot watch the Wayland connection");
+            }
+        }
+    }
+    int Get() const { return epoll_.Get(); }
+
+    // After a wake-up: whether the connection has input; the timer is emptied.
+    bool DisplayReadable() {
+        uint64_t expirations = 0;
+        [[maybe_unused]] const auto read = ::read(timer_.Get(), &expirations, sizeof expirations);
+        pollfd watched{display_, POLLIN, 0};
+        return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+
+    // A wake-up after `after` (none: the timer is off).
+    void Arm(std::optional<Clock::duration> after) {
+        itimerspec when{};
+        if (after) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*after).count();
+            when.it_value = {static_cast<time_t>(ns / 1'000'000'000),
+                             static_cast<long>(ns % 1'000'000'000)};
+        }
+        timerfd_settime(timer_.Get(), 0, &when, nullptr);
+    }
+
+private:
+    Descriptor epoll_;
+    Descriptor timer_;
+    int display_;
+};
+
+class Display final : public WaylandDisplay {
+public:
+    Display() : wakeups_(compositor_.Descriptor()) {}
 
     void AddOutputs(desktop::OutputSink& sink) override {
         compositor_.CoverOutputs();
-        const auto& outputs = compositor_.Outputs();
-        compositor_.WaitFor(Clock::now() + kConfigureTime, [&] {
-            return std::all_of(outputs.begin(), outputs.end(), [](const auto& output) {
-                return output->Width() > 0 || output->Closed();
-            });
-        });
+        watchSince_.reset();
+        deaf_ = false;
+        compositor_.WaitFor(Clock::now() + kConfigureTime,
+                            [&] { return compositor_.AllConfigured(); });
         FollowOutputs(sink);
     }
 
-    int Descriptor() const override { return compositor_.Descriptor(); }
+    void Uncover(desktop::OutputSink& sink) override {
+        for (const auto& [name, output] : given_) sink.Remove(*output);
+        given_.clear();
+        compositor_.Uncover();
+        watchSince_.reset();
+        wakeups_.Arm(std::nullopt);
+        deaf_ = false;
+        compositor_.Flush();
+    }
+
+    bool Deafened() const override { return deaf_; }
+
+    int Descriptor() const override { return wakeups_.Get(); }
 
     bool PrepareWait() override { return !compositor_.PrepareRead(); }
 
     void Dispatch(bool readable, desktop::OutputSink& sink) override {
-        if (compositor_.DispatchEvents(readable)) FollowOutputs(sink);
+        if (!compositor_.DispatchEvents(readable && wakeups_.DisplayReadable())) return;
+        // A surface whose output went took its focus along: no other client took it.
+        if (FollowOutputs(sink)) compositor_.ForgetTakenInput();
+        if (WatchFocus()) FollowOutputs(sink);
     }
 
     std::optional<desktop::DisplayEnding> Ending() override {
         if (compositor_.Lost()) return desktop::DisplayEnding{0, compositor_.LostText()};
-        if (compositor_.Touched() || closed_) return desktop::DisplayEnding{0, {}};
+        if (compositor_.Touched() || closed_ || deaf_) return desktop::DisplayEnding{0, {}};
         return std::nullopt;
     }
 
 private:
-    WaylandOutput* GivenFor(const OutputSurface& surface) const {
-        const auto found = std::find_if(given_.begin(), given_.end(), [&](WaylandOutput* output) {
-            return &output->Surface() == &surface;
-        });
-        return found == given_.end() ? nullptr : *found;
+    WaylandOutput* GivenFor(uint32_t name) const {
+        const auto found = std::find_if(given_.begin(), given_.end(),
+                                        [&](const auto& given) { return given.first == name; });
+        return found == given_.end() ? nullptr : found->second;
     }
 
-    void TakeBack(WaylandOutput* output, desktop::OutputSink& sink) {
-        std::erase(given_, output);
-        sink.Remove(*output);
+    void TakeBack(uint32_t name, desktop::OutputSink& sink) {
+        if (WaylandOutput* given = GivenFor(name)) {
+            std::erase_if(given_, [&](const auto& entry) { return entry.first == name; });
+            sink.Remove(*given);
+        }
+    }
+
+    void Give(uint32_t name, desktop::OutputSink& sink) {
+        OutputSurface* surface = compositor_.SurfaceOf(name);
+        if (surface == nullptr) return;
+        auto shown = std::make_unique<WaylandOutput>(compositor_, *surface);
+        given_.emplace_back(name, shown.get());
+        sink.Add(std::move(shown));
+    }
+
+    // A locker takes the focus from the surfaces, or (through an input inhibitor) never lets
+    // them have it. Focus moving between two of the program's surfaces leaves one and enters
+    // the other, so a loss is judged once the compositor has answered everything before it.
+    // True when it waited for that answer (which may have brought output events).
+    bool WatchFocus() {
+        if (deaf_) return false;
+        if (compositor_.InputTakenAway()) {
+            compositor_.Sync(Clock::now() + 1s);
+            deaf_ = compositor_.InputTakenAway();
+            compositor_.ForgetTakenInput();
+            return true;
+        }
+        if (compositor_.InputEverHeld()) {
+            if (watchSince_) wakeups_.Arm(std::nullopt);
+            watchSince_ = Clock::time_point::max();
+            return false;
+        }
+        const auto now = Clock::now();
+        if (!watchSince_ && compositor_.AnyMapped() && compositor_.InputPossible()) {
+            watchSince_ = now;
+            wakeups_.Arm(kFocusTime);
+        }
+        if (!watchSince_ || *watchSince_ == Clock::time_point::max() ||
+            now - *watchSince_ < kFocusTime) {
+            return false;
+        }
+        compositor_.Sync(now + 1s);
+        deaf_ = !compositor_.InputEverHeld();
+        return true;
     }
 
     // Outputs gone are taken back from the shell; configured ones are given (again, at a new
-    // size). A closed surface whose output stays ends the run, and so does the last output going:
-    // the closed event may come a little before the output's removal, so it is judged once the
-    // compositor has answered everything before it.
-    void FollowOutputs(desktop::OutputSink& sink) {
-        const auto& outputs = compositor_.Outputs();
-        const auto anyClosed = [&] {
-            return std::any_of(outputs.begin(), outputs.end(),
-                               [](const auto& output) { return output->Closed(); });
+    // size). A closed surface whose output stays ends the run, and so does the last output going
+    // while covered: the closed event may come a little before the output's removal, so it is
+    // judged once the compositor has answered everything before it. True when an output went
+    // or was closed.
+    bool FollowOutputs(desktop::OutputSink& sink) {
+        using Kind = OutputEvent::Kind;
+        std::vector<OutputEvent> events = compositor_.TakeOutputEvents();
+        const auto has = [&](Kind kind) {
+            return std::any_of(events.begin(), events.end(),
+                               [kind](const OutputEvent& event) { return event.What == kind; });
         };
-        if (anyClosed()) compositor_.Sync(Clock::now() + 1s);
-        const bool hadOutputs = !outputs.empty();
-        for (const uint32_t name : compositor_.TakeGoneOutputs()) {
-            for (const auto& output : outputs) {
-                if (output->Name() != name) continue;
-                if (WaylandOutput* given = GivenFor(*output)) TakeBack(given, sink);
-            }
-            compositor_.Drop(name);
+        if (has(Kind::Closed)) {
+            compositor_.Sync(Clock::now() + 1s);
+            for (const OutputEvent& later : compositor_.TakeOutputEvents()) events.push_back(later);
         }
-        if (anyClosed() || (hadOutputs && outputs.empty())) {
+        const bool hadOutputs = compositor_.OutputCount() > 0;
+        for (const OutputEvent& event : events) {
+            if (event.What != Kind::Gone) continue;
+            TakeBack(event.Name, sink);
+            compositor_.Drop(event.Name);
+        }
+        for (const OutputEvent& event : events) {
+            if (event.What == Kind::Closed && compositor_.SurfaceOf(event.Name) != nullptr) {
+                closed_ = true;
+            }
+        }
+        if (compositor_.Covering() && has(Kind::Gone) && hadOutputs &&
+            compositor_.OutputCount() == 0) {
             closed_ = true;
-            return;
         }
+        const bool lost = has(Kind::Gone) || has(Kind::Closed);
+        if (closed_) return lost;
         // Giving an output waits for its snapshot, while which more outputs may come; those are
-        // given at the next dispatch.
-        std::vector<OutputSurface*> present;
-        for (const auto& output : outputs) present.push_back(output.get());
-        for (OutputSurface* output : present) {
-            WaylandOutput* given = GivenFor(*output);
-            if (given != nullptr && given->Resized()) {
-                TakeBack(given, sink);
-                given = nullptr;
-            }
-            if (given == nullptr && output->Width() > 0) {
-                auto shown = std::make_unique<WaylandOutput>(compositor_, *output);
-                given_.push_back(shown.get());
-                sink.Add(std::move(shown));
-            }
+        // told at the next dispatch.
+        for (const OutputEvent& event : events) {
+            if (event.What != Kind::Added && event.What != Kind::Resized) continue;
+            TakeBack(event.Name, sink);
+            Give(event.Name, sink);
         }
+        return lost;
     }
 
     Compositor compositor_;
-    std::vector<WaylandOutput*> given_;  // owned by the shell
+    Wakeups wakeups_;
+    std::vector<std::pair<uint32_t, WaylandOutput*>> given_;  // owned by the shell
+    // Since when the focus is watched for; max() once it came.
+    std::optional<Clock::time_point> watchSince_;
     bool closed_ = false;
+    bool deaf_ = false;
 };
+
+// libwayland's own lines (a protocol error, a lost connection) said as the program's, each one
+// line, escaped and bounded.
+void SayLibraryLine(const char* format, va_list arguments) {
+    std::array<char, 512> line{};
+    std::vsnprintf(line.data(), line.size(), format, arguments);
+    std::string_view text(line.data());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    desktop::Say("the Wayland library says " + vz::QuotedText(text, 160));
+}
 
 }  // namespace
 
 std::unique_ptr<desktop::DisplaySystem> ConnectDisplay(const desktop::Options&) {
-    return std::make_unique<WaylandDisplay>();
+    wl_log_set_handler_client(SayLibraryLine);
+    return std::make_unique<Display>();
 }
 
 }  // namespace wayland

@@ -1,10 +1,11 @@
 """Outputs coming and going while the program runs: a new one is covered with a scene of its
 own; one taken away is let go and the others run on; the last one taken away (its surface
-closed) ends the run."""
+closed) ends the run. The display can take every output back and cover them again (the idle
+mode's scene going and coming)."""
 
 import unittest
 
-from swaybench import WaylandTestCase
+from swaybench import WaylandTestCase, built
 
 
 class OutputsTest(WaylandTestCase):
@@ -33,6 +34,14 @@ class OutputsTest(WaylandTestCase):
             sway.remove_output(name)
         self.assertEqual(program.wait(), 0, program.stderr())
         self.assertEqual(program.stderr(), "")
+
+    def test_every_output_taken_back_is_covered_again_at_its_size(self):
+        sway = self.start_sway(((640, 480), (800, 600)))
+        done = sway.run([built("VZ_COVER_AGAIN", "tests", "wayland", "programs", "cover_again")],
+                        text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.splitlines(),
+                         ["covered 640x480 800x600", "uncovered 0", "covered 640x480 800x600"])
 
 
 if __name__ == "__main__":

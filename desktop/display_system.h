@@ -22,6 +22,9 @@ namespace desktop {
 struct OutputFormat {
     int32_t Width = 0, Height = 0;
     gfx::PixelOrder Order = gfx::PixelOrder::Bgr;
+    // The output's number among the display's monitors, when the display knows it (the daemon
+    // runs one program per monitor); else the shell numbers the outputs in the order given.
+    std::optional<int32_t> Number;
 };
 
 // The desktop as it lay on an output before the program showed anything, at the scene's size,

@@ -34,6 +34,7 @@
 #include "desktop/grab_preference.h"
 #include "desktop/music_start.h"
 #include "desktop/native_platform.h"
+#include "desktop/session_lock.h"
 #include "desktop/settings_file.h"
 #include "scene/flight_scene.h"
 #include "scene/scene_setup.h"
@@ -67,6 +68,7 @@ struct Showing {
     bool Drawable = false;
     bool Complete = false;
     int32_t Frames = 0;
+    int32_t Number = 0;  // among the outputs: the scene seeds from the clock + this
 };
 
 class ProgramShell final : public OutputSink {
@@ -90,6 +92,7 @@ private:
     void Frame(Showing& showing);
     std::optional<int> Ended();
     void SayOnce(const std::string& line);
+    int32_t FreeNumber() const;
 
     const Options& options_;
     EndingSignals& signals_;
@@ -148,11 +151,22 @@ void ProgramShell::ShowArrived() {
     for (auto& output : arrived) Show(std::move(output));
 }
 
+// The lowest number no output shows now: outputs are numbered in the order given, and one that
+// comes back after a resize takes its number again.
+int32_t ProgramShell::FreeNumber() const {
+    int32_t number = 0;
+    while (std::ranges::any_of(showings_, [&](const auto& s) { return s->Number == number; })) {
+        ++number;
+    }
+    return number;
+}
+
 void ProgramShell::Show(std::unique_ptr<Output> output) {
     auto showing = std::make_unique<Showing>();
     showing->Shown = std::move(output);
     Output& shown = *showing->Shown;
     const OutputFormat format = Answered([&] { return shown.Format(); });
+    showing->Number = format.Number.value_or(FreeNumber());
     settings::SaverSettings settings = settings_;
     std::shared_ptr<const gfx::Image> desktop;
     if (settings.Desktop) {
@@ -171,8 +185,8 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
         }
     }
     Answered([&] { shown.Show(settings.LBack); });
-    scene::ScenePlatform platform =
-        MakeNativePlatform(format.Width, format.Height, options_.Seed, format.Order, desktop);
+    scene::ScenePlatform platform = MakeNativePlatform(format.Width, format.Height, options_.Seed,
+                                                       format.Order, desktop, showing->Number);
     // A picture that cannot be loaded is told once, with the option (or setting) that named it,
     // and the scene runs whole with the built-in picture: a scene's sheet keeps what it has when
     // it is given a picture without pixels.
@@ -338,6 +352,14 @@ int RunProgram(int argc, char** argv, const DisplayConnector& connect) {
     int code = 1;
     const std::optional<Options> options = ReadCommandLine(argc, argv, code);
     if (!options) return code;
+    const std::optional<std::string> lockName =
+        SessionLockName(*options, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    std::optional<SessionLock> lock;
+    if (lockName) {
+        lock.emplace(std::getenv("XDG_RUNTIME_DIR"), *lockName);
+        if (lock->HeldElsewhere()) return 0;
+        if (!lock->Failure().empty()) Say(lock->Failure());
+    }
     std::optional<EndingSignals> signals;
     try {
         signals.emplace();

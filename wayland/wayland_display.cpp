@@ -30,7 +30,7 @@ public:
     bool Resized() const { return surface_.Width() != width_ || surface_.Height() != height_; }
 
     desktop::OutputFormat Format() const override {
-        return {width_, height_, gfx::PixelOrder::Rgb};
+        return {width_, height_, gfx::PixelOrder::Rgb, {}};
     }
 
     // The surface is not mapped before its first frame, so the copy shows the desktop.

@@ -108,7 +108,7 @@ public:
     }
 
     desktop::OutputFormat Format() const override {
-        return {size_.Width, size_.Height, target_.Format.Order};
+        return {size_.Width, size_.Height, target_.Format.Order, {}};
     }
     desktop::DesktopGround TakeDesktop() override;
     void Show(gfx::Color fill) override;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,23 @@ namespace {
 struct Record {
     std::map<std::string, int> Frames, Refreshes;
     std::map<std::string, bool> ShownBeforeCanvas, FilledWithLBack;
+    std::map<std::string, uint64_t> LastFrame;  // a hash of its pixels
     std::vector<std::string> Gone;
 };
 
 class FakeOutput final : public desktop::Output {
 public:
-    FakeOutput(std::string name, int32_t width, int32_t height, Record& record)
-        : name_(std::move(name)), width_(width), height_(height), record_(record) {}
+    FakeOutput(std::string name, int32_t width, int32_t height, Record& record,
+               std::optional<int32_t> number = std::nullopt)
+        : name_(std::move(name)),
+          width_(width),
+          height_(height),
+          record_(record),
+          number_(number) {}
     ~FakeOutput() override { record_.Gone.push_back(name_); }
 
     desktop::OutputFormat Format() const override {
-        return {width_, height_, gfx::PixelOrder::Bgr};
+        return {width_, height_, gfx::PixelOrder::Bgr, number_};
     }
     desktop::DesktopGround TakeDesktop() override { return {}; }
     void Show(gfx::Color) override { shown_ = true; }
@@ -48,9 +55,14 @@ public:
         ++record_.Frames[name_];
         const gfx::Color fill = settings::DefaultSettings().LBack;
         int32_t ground = 0;
+        uint64_t hash = 14695981039346656037u;
         for (int32_t y = 0; y < height_; ++y) {
-            for (int32_t x = 0; x < width_; ++x) ground += canvas_->Pixel(x, y) == fill;
+            for (int32_t x = 0; x < width_; ++x) {
+                ground += canvas_->Pixel(x, y) == fill;
+                hash = (hash ^ canvas_->Pixel(x, y)) * 1099511628211u;
+            }
         }
+        record_.LastFrame[name_] = hash;
         record_.FilledWithLBack[name_] = ground > width_ * height_ / 10;
     }
     void RefreshHeldFrame() override { ++record_.Refreshes[name_]; }
@@ -59,6 +71,7 @@ private:
     std::string name_;
     int32_t width_, height_;
     Record& record_;
+    std::optional<int32_t> number_;
     bool shown_ = false;
     gfx::MemoryCanvas* canvas_ = nullptr;
 };
@@ -108,16 +121,92 @@ private:
     std::map<std::string, FakeOutput*> outputs_;
 };
 
-TEST(ProgramShell, EveryOutputComingOrGoingHasASceneOfItsOwnUntilTheDisplayEnds) {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("vz-shell-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    // The user lets the desktop be shown, so that each output is asked for it.
-    std::ofstream(home / ".xscreensaver") << "grabDesktopImages: True\n";
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XSCREENSAVER_WINDOW");
+// Outputs of one size, given at the start, until each has shown its frames.
+class SameSizeDisplay final : public desktop::DisplaySystem {
+public:
+    SameSizeDisplay(Record& record,
+                    std::vector<std::pair<std::string, std::optional<int32_t>>> outputs)
+        : record_(record), outputs_(std::move(outputs)) {
+        if (pipe(ready_) != 0 || write(ready_[1], "", 1) != 1) std::abort();
+    }
+    ~SameSizeDisplay() override {
+        close(ready_[0]);
+        close(ready_[1]);
+    }
+    void AddOutputs(desktop::OutputSink& sink) override {
+        for (const auto& [name, number] : outputs_) {
+            sink.Add(std::make_unique<FakeOutput>(name, 160, 120, record_, number));
+        }
+    }
+    int Descriptor() const override { return ready_[0]; }
+    bool PrepareWait() override { return false; }
+    void Dispatch(bool, desktop::OutputSink&) override {}
+    std::optional<desktop::DisplayEnding> Ending() override {
+        for (const auto& output : outputs_) {
+            if (record_.Frames[output.first] < 2) return std::nullopt;
+        }
+        return desktop::DisplayEnding{};
+    }
 
+private:
+    Record& record_;
+    std::vector<std::pair<std::string, std::optional<int32_t>>> outputs_;
+    int ready_[2] = {-1, -1};
+};
+
+// A home of the test's own, where the user lets the desktop be shown.
+class ProgramShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() / ("vz-shell-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_);
+        std::ofstream(home_ / ".xscreensaver") << "grabDesktopImages: True\n";
+        setenv("HOME", home_.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XSCREENSAVER_WINDOW");
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+    std::filesystem::path home_;
+};
+
+TEST_F(ProgramShellTest, EachOutputSeedsFromTheClockPlusItsNumber) {
+    const auto run = [](std::vector<std::pair<std::string, std::optional<int32_t>>> outputs) {
+        Record record;
+        const char* args[] = {"vedadazeraz", "--frames", "2", "--delay", "0", "--seed", "1"};
+        testing::internal::CaptureStderr();
+        const int code = desktop::RunProgram(
+            std::size(args), const_cast<char**>(args), [&](const desktop::Options&) {
+                return std::make_unique<SameSizeDisplay>(record, outputs);
+            });
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 0);
+        return record.LastFrame;
+    };
+    auto two = run({{"first", std::nullopt}, {"second", std::nullopt}});
+    auto alone = run({{"alone", std::nullopt}});
+    auto daemonsSecond = run({{"monitor", 1}});
+    auto reseeded = [](int64_t seed) {
+        Record record;
+        const std::string clock = std::to_string(seed);
+        const char* args[] = {"vedadazeraz", "--frames", "2",          "--delay",
+                              "0",           "--seed",   clock.c_str()};
+        testing::internal::CaptureStderr();
+        desktop::RunProgram(
+            std::size(args), const_cast<char**>(args), [&](const desktop::Options&) {
+                return std::make_unique<SameSizeDisplay>(
+                    record, std::vector<std::pair<std::string, std::optional<int32_t>>>{
+                                {"one", std::nullopt}});
+            });
+        testing::internal::GetCapturedStderr();
+        return record.LastFrame["one"];
+    };
+    EXPECT_NE(two["first"], two["second"]);
+    EXPECT_EQ(two["first"], alone["alone"]);
+    EXPECT_EQ(two["second"], daemonsSecond["monitor"]);
+    EXPECT_EQ(two["second"], reseeded(2));
+}
+
+TEST_F(ProgramShellTest, EveryOutputComingOrGoingHasASceneOfItsOwnUntilTheDisplayEnds) {
     Record record;
     const char* args[] = {"vedadazeraz", "--frames", "3", "--delay", "0", "--seed", "1"};
     testing::internal::CaptureStderr();
@@ -125,7 +214,6 @@ TEST(ProgramShell, EveryOutputComingOrGoingHasASceneOfItsOwnUntilTheDisplayEnds)
         std::size(args), const_cast<char**>(args),
         [&](const desktop::Options&) { return std::make_unique<FakeDisplay>(record, 3); });
     const std::string said = testing::internal::GetCapturedStderr();
-    std::filesystem::remove_all(home);
 
     EXPECT_EQ(code, 3);
     // The default ground is the desktop, which none of them has: said once for all three.

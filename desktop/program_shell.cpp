@@ -1,19 +1,25 @@
 // The native program's life, whatever display system shows it. The flow of control:
 //
 //   1. Options: the command line (the usage and exit 1 for one the program cannot use).
-//   2. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
+//   2. One scene per session: a program that would cover a display another already covers ends
+//      at once with 0 (session_lock.h).
+//   3. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
 //      it waits on, and it dies of the signal (ending_signals.h).
-//   3. Settings: the settings file, waited for a few seconds at most, under the command line.
-//   4. Target: the display system connects (it gives up on a display that does not answer)
+//   4. Settings: the settings file, waited for a few seconds at most, under the command line.
+//   5. With --idle: the idle watch connects, and the program waits for the session's idle
+//      period before each scene (steps 6 to 9), and for the next one after it.
+//   6. Target: the display system connects (it gives up on a display that does not answer)
 //      and gives its outputs.
-//   5. For each output, at the start or whenever one comes: its desktop ground (taken before it
-//      is shown), its presenter (it is shown), its scene, the scene's set-up.
-//   6. Music, on a thread of its own, once the first outputs' set-ups are complete; it joins
+//   7. For each output, at the start or whenever one comes: its desktop ground (taken before it
+//      is shown), its presenter (it is shown), its scene seeded from the clock + its number, the
+//      scene's set-up.
+//   8. Music, on a thread of its own, once the first outputs' set-ups are complete; it joins
 //      when it can, or its failure is told while the frames run.
-//   7. Frames: wait for the display's input, a signal, the music or the next beat; handle the
-//      events; a frame on every output that wants one.
-//   8. The end, for a signal or a reason of the display's: the music, the scenes and outputs,
-//      the display go, and the program dies of the signal or exits with the display's code.
+//   9. Frames: wait for the display's input, a signal, the music, the idle watch or the next
+//      beat; handle the events; a frame on every output that wants one.
+//  10. The end, for a signal or a reason of the display's (with --idle: input ends only the
+//      scene): the music, the scenes and outputs, the display go, and the program dies of the
+//      signal or exits with the display's code.
 #include "desktop/program_shell.h"
 
 #include <poll.h>
@@ -32,6 +38,7 @@
 #include "desktop/ending_signals.h"
 #include "desktop/fps_meter.h"
 #include "desktop/grab_preference.h"
+#include "desktop/idle_watch.h"
 #include "desktop/music_start.h"
 #include "desktop/native_platform.h"
 #include "desktop/session_lock.h"
@@ -59,6 +66,20 @@ auto Answered(Call call) {
     return call();
 }
 
+// Waits on the descriptors (those of -1 are left out) for at most `left` (none: no bound; the
+// ending signals' descriptor is among them); true when one has news.
+template <size_t N>
+bool WaitOn(pollfd (&fds)[N], std::optional<Clock::duration> left) {
+    timespec timeout{};
+    if (left) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::max(*left, Clock::duration::zero()))
+                            .count();
+        timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    }
+    return ppoll(fds, N, left ? &timeout : nullptr, nullptr) > 0;
+}
+
 // An output and the scene it shows; the scene goes first, since it draws on the output's canvas.
 struct Showing {
     std::unique_ptr<Output> Shown;
@@ -75,7 +96,7 @@ class ProgramShell final : public OutputSink {
 public:
     ProgramShell(const Options& options, EndingSignals& signals)
         : options_(options), signals_(signals) {}
-    int Run(const DisplayConnector& connect);
+    int Run(const DisplayConnector& connect, const IdleConnector& watchIdle);
 
     void Add(std::unique_ptr<Output> output) override;
     void Remove(const Output& output) override;
@@ -86,7 +107,12 @@ private:
     void ReadSettings();
     void StartMusic();
     void TakeMusicOutcome();
+    int RunScene(const DisplayConnector& connect);
     int RunFrames();
+    void EndScene();
+    int RunIdle(const DisplayConnector& connect, const IdleConnector& watchIdle);
+    std::optional<int> WaitForIdle();
+    std::optional<int> IdleEnded();
     bool FrameDue(const Showing& showing) const;
     bool FrameHeld(const Showing& showing) const;
     void Frame(Showing& showing);
@@ -106,6 +132,7 @@ private:
     std::vector<std::unique_ptr<Showing>> showings_;
     std::optional<MusicStart> music_;
     int musicDescriptor_ = -1;
+    std::unique_ptr<IdleWatch> idle_;  // with --idle; outlives every scene
 };
 
 void ProgramShell::SayOnce(const std::string& line) {
@@ -284,24 +311,31 @@ int ProgramShell::RunFrames() {
         const bool queued = Answered([&] { return display_->PrepareWait(); });
         const bool due =
             std::ranges::any_of(showings_, [&](const auto& s) { return FrameDue(*s); });
-        pollfd fds[3] = {{display_->Descriptor(), POLLIN, 0},
-                         {signals_.Descriptor(), POLLIN, 0},
-                         {musicDescriptor_, POLLIN, 0}};
-        timespec timeout{};
-        timespec* wait = queued ? &timeout : nullptr;
-        if (!queued && due) {
-            const auto left = std::max(nextFrame - Clock::now(), Clock::duration::zero());
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            timeout = {static_cast<time_t>(ns / 1'000'000'000),
-                       static_cast<long>(ns % 1'000'000'000)};
-            wait = &timeout;
+        std::optional<Clock::duration> left;
+        if (queued) left = Clock::duration::zero();
+        if (!queued && due) left = std::max(nextFrame - Clock::now(), Clock::duration::zero());
+        if (idle_) {
+            if (const auto asked = Answered([&] { return idle_->PrepareWait(); })) {
+                left = std::min<Clock::duration>(left.value_or(*asked), *asked);
+            }
         }
-        const bool woken = ppoll(fds, 3, wait, nullptr) > 0;
+        pollfd fds[4] = {{display_->Descriptor(), POLLIN, 0},
+                         {signals_.Descriptor(), POLLIN, 0},
+                         {musicDescriptor_, POLLIN, 0},
+                         {idle_ ? idle_->Descriptor() : -1, POLLIN, 0}};
+        const bool woken = WaitOn(fds, left);
         const bool readable = woken && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         Answered([&] { display_->Dispatch(readable, *this); });
         ShowArrived();
         if (woken && (fds[2].revents & POLLIN) != 0) TakeMusicOutcome();
         if (const auto code = Ended()) return *code;
+        if (idle_) {
+            const bool news = woken && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            Answered([&] { idle_->Dispatch(news); });
+            if (const auto code = IdleEnded()) return *code;
+            // The first input anywhere in the session ends the scene.
+            if (!idle_->Idle()) return 0;
+        }
 
         const auto now = Clock::now();
         if (due && now >= nextFrame) {
@@ -318,14 +352,65 @@ int ProgramShell::RunFrames() {
     }
 }
 
-int ProgramShell::Run(const DisplayConnector& connect) {
-    ReadSettings();
+int ProgramShell::RunScene(const DisplayConnector& connect) {
     display_ = connect(options_);
     Answered([&] { display_->AddOutputs(*this); });
     ShowArrived();
     const bool complete = std::ranges::all_of(showings_, [](const auto& s) { return s->Complete; });
     if (complete && settings_.Music) StartMusic();
     return RunFrames();
+}
+
+// In the order of the members' ends: the music, the scenes and their outputs, the display.
+void ProgramShell::EndScene() {
+    music_.reset();
+    musicDescriptor_ = -1;
+    showings_.clear();
+    arrived_.clear();
+    display_.reset();
+}
+
+std::optional<int> ProgramShell::IdleEnded() {
+    if (signals_.Received() != 0) return 0;
+    std::optional<DisplayEnding> ending = Answered([&] { return idle_->Ending(); });
+    if (!ending) return std::nullopt;
+    if (!ending->Line.empty()) Say(ending->Line);
+    return ending->ExitCode;
+}
+
+// Until the session is idle (nothing) or the program is to end (its exit code).
+std::optional<int> ProgramShell::WaitForIdle() {
+    for (;;) {
+        if (const auto code = IdleEnded()) return code;
+        if (idle_->Idle()) return std::nullopt;
+        const auto left = Answered([&] { return idle_->PrepareWait(); });
+        pollfd fds[2] = {{idle_->Descriptor(), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
+        const bool woken = WaitOn(fds, left);
+        Answered(
+            [&] { idle_->Dispatch(woken && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))); });
+    }
+}
+
+// Scene after scene, each for one idle period; input ends the scene, not the program.
+int ProgramShell::RunIdle(const DisplayConnector& connect, const IdleConnector& watchIdle) {
+    idle_ = watchIdle(options_);
+    signals_.HandOverToLoop();
+    for (;;) {
+        if (const auto code = WaitForIdle()) return *code;
+        const int code = RunScene(connect);
+        if (signals_.Received() != 0) return 0;
+        if (code != 0) return code;
+        if (const auto ended = IdleEnded()) return *ended;
+        EndScene();
+        idle_->Restart();
+    }
+}
+
+int ProgramShell::Run(const DisplayConnector& connect, const IdleConnector& watchIdle) {
+    ReadSettings();
+    if (!options_.IdleSeconds) return RunScene(connect);
+    if (!watchIdle) throw vz::Exception("--idle: this display system tells no idle time");
+    return RunIdle(connect, watchIdle);
 }
 
 std::optional<Options> ReadCommandLine(int argc, char** argv, int& code) {
@@ -348,7 +433,8 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, int& code) {
 
 void Say(const std::string& line) { std::fprintf(stderr, "vedadazeraz: %s\n", line.c_str()); }
 
-int RunProgram(int argc, char** argv, const DisplayConnector& connect) {
+int RunProgram(int argc, char** argv, const DisplayConnector& connect,
+               const IdleConnector& watchIdle) {
     int code = 1;
     const std::optional<Options> options = ReadCommandLine(argc, argv, code);
     if (!options) return code;
@@ -369,7 +455,7 @@ int RunProgram(int argc, char** argv, const DisplayConnector& connect) {
     }
     try {
         ProgramShell shell(*options, *signals);
-        code = shell.Run(connect);
+        code = shell.Run(connect, watchIdle);
     } catch (const std::exception& e) {
         if (signals->Received() == 0) Say(e.what());
         code = 1;

@@ -10,7 +10,8 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libx11-dev libxext-dev libxrandr-dev clang-14 libclang-rt-14-dev llvm-14 fontconfig
           file x11-common lintian xserver-xorg-core xserver-xorg-video-dummy libxrandr2
           libxinerama1 libxrandr2:i386 libxinerama1:i386
-          libwayland-dev wayland-protocols sway swaybg swayidle grim wtype)
+          libwayland-dev wayland-protocols sway swaybg swayidle grim wtype
+          libxss-dev libsystemd-dev plasma-wayland-protocols dbus python3-dbus swaylock mutter)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exception.h"
 #include "settings/settings_table.h"
 
 namespace {
@@ -162,6 +163,7 @@ protected:
         std::filesystem::create_directories(home_);
         std::ofstream(home_ / ".xscreensaver") << "grabDesktopImages: True\n";
         setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XSCREENSAVER_WINDOW");
     }
@@ -231,6 +233,114 @@ TEST_F(ProgramShellTest, EveryOutputComingOrGoingHasASceneOfItsOwnUntilTheDispla
     // The output taken away went at once; the others with the end.
     ASSERT_EQ(record.Gone.size(), 3u);
     EXPECT_EQ(record.Gone[0], "right");
+}
+
+// The session as an idle watch of the test's own: idle after three looks, until the scene
+// shown has had two frames (input then); after two scenes it goes away.
+class ScriptedIdle final : public desktop::IdleWatch {
+public:
+    explicit ScriptedIdle(Record& record) : record_(record) {
+        if (pipe(ready_) != 0 || write(ready_[1], "", 1) != 1) std::abort();
+    }
+    ~ScriptedIdle() override {
+        close(ready_[0]);
+        close(ready_[1]);
+    }
+    int Descriptor() const override { return ready_[0]; }
+    std::optional<std::chrono::milliseconds> PrepareWait() override {
+        return std::chrono::milliseconds(0);
+    }
+    void Dispatch(bool) override {
+        ++looks_;
+        if (!idle_ && looks_ >= 3 && Restarts < 2) idle_ = true;
+        const std::string shown = "scene" + std::to_string(Restarts);
+        if (idle_ && record_.Frames[shown] >= 2) idle_ = false;
+    }
+    bool Idle() const override { return idle_; }
+    void Restart() override {
+        ++Restarts;
+        looks_ = 0;
+    }
+    std::optional<desktop::DisplayEnding> Ending() override {
+        if (Restarts < 2) return std::nullopt;
+        return desktop::DisplayEnding{5, "the idle watch went away"};
+    }
+    int Restarts = 0;
+
+private:
+    Record& record_;
+    int ready_[2] = {-1, -1};
+    int looks_ = 0;
+    bool idle_ = false;
+};
+
+// One output named after the scene's number, until the shell lets it go.
+class SceneDisplay final : public desktop::DisplaySystem {
+public:
+    SceneDisplay(Record& record, std::string name) : record_(record), name_(std::move(name)) {
+        if (pipe(ready_) != 0 || write(ready_[1], "", 1) != 1) std::abort();
+    }
+    ~SceneDisplay() override {
+        close(ready_[0]);
+        close(ready_[1]);
+    }
+    void AddOutputs(desktop::OutputSink& sink) override {
+        sink.Add(std::make_unique<FakeOutput>(name_, 120, 80, record_));
+    }
+    int Descriptor() const override { return ready_[0]; }
+    bool PrepareWait() override { return false; }
+    void Dispatch(bool, desktop::OutputSink&) override {}
+    std::optional<desktop::DisplayEnding> Ending() override { return std::nullopt; }
+
+private:
+    Record& record_;
+    std::string name_;
+    int ready_[2] = {-1, -1};
+};
+
+TEST_F(ProgramShellTest, IdleShowsAFreshSceneForEachIdlePeriodAndInputTakesItAway) {
+    Record record;
+    ScriptedIdle* idle = nullptr;
+    std::vector<bool> idleAtConnect;
+    const char* args[] = {"vedadazeraz", "--idle", "1", "--delay", "0"};
+    testing::internal::CaptureStderr();
+    const int code = desktop::RunProgram(
+        std::size(args), const_cast<char**>(args),
+        [&](const desktop::Options&) {
+            idleAtConnect.push_back(idle->Idle());
+            return std::make_unique<SceneDisplay>(record, "scene" + std::to_string(idle->Restarts));
+        },
+        [&](const desktop::Options& options) {
+            EXPECT_EQ(options.IdleSeconds, 1);
+            auto watch = std::make_unique<ScriptedIdle>(record);
+            idle = watch.get();
+            return watch;
+        });
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, 5);
+    EXPECT_NE(said.find("vedadazeraz: the idle watch went away\n"), std::string::npos) << said;
+    EXPECT_EQ(idleAtConnect, (std::vector<bool>{true, true}));
+    // Each scene went at the input, before the next idle period began.
+    EXPECT_EQ(record.Gone, (std::vector<std::string>{"scene0", "scene1"}));
+    EXPECT_EQ(record.Frames["scene0"], 2);
+    EXPECT_EQ(record.Frames["scene1"], 2);
+}
+
+TEST_F(ProgramShellTest, IdleWithoutAWatchEndsWithOneLine) {
+    const char* args[] = {"vedadazeraz", "--idle", "1"};
+    testing::internal::CaptureStderr();
+    const int code = desktop::RunProgram(
+        std::size(args), const_cast<char**>(args),
+        [&](const desktop::Options&) -> std::unique_ptr<desktop::DisplaySystem> {
+            ADD_FAILURE() << "no display is connected before the session is idle";
+            return nullptr;
+        },
+        [](const desktop::Options&) -> std::unique_ptr<desktop::IdleWatch> {
+            throw vz::Exception("no idle time to be had here");
+        });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vedadazeraz: no idle time to be had here\n");
+    EXPECT_EQ(code, 1);
 }
 
 }  // namespace

@@ -207,6 +207,9 @@ constexpr Rule kRules[] = {
      "wait; cover every output after SECONDS (1..86400) without input, until input",
      [](Options& o, const Arg& a) {
          o.IdleSeconds = static_cast<int32_t>(Number(o, a, 1, 86400).value_or(300));
+         // On X11 the scene covers the whole screen, as with --root.
+         o.Where = o.Where == Target::WindowId ? o.Where : Target::Root;
+         o.OwnWindowAsked = false;
      }},
     {Group::Where, "geometry", "[=]WxH[+X+Y]", false,
      "the own window's size and place, as X reads it", Geometry},

@@ -56,10 +56,9 @@ std::optional<std::string> SessionLockName(const Options& options, const char* w
 
 // flock, not a file's existence: a program that died leaves no stale lock behind.
 SessionLock::SessionLock(const char* folder, const std::string& name) {
-    if (folder == nullptr || *folder != '/') {
-        failure_ = "XDG_RUNTIME_DIR is not set: more than one scene may run";
-        return;
-    }
+    // A session without a runtime folder (a relative one is to be ignored) has nowhere to keep
+    // the lock that only its user can reach: the program runs unguarded, without a word.
+    if (folder == nullptr || *folder != '/') return;
     const std::string path = std::string(folder) + "/" + name;
     descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     struct stat status {};

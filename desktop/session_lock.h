@@ -28,8 +28,9 @@ public:
 
     // Another program holds it: this one ends at once.
     bool HeldElsewhere() const { return heldElsewhere_; }
-    // Why no lock could be had (no runtime folder, a file that is no plain file of the user's);
-    // the program runs then, unguarded. Empty when the lock is held by either program.
+    // Why no lock could be had (a file that is no plain file of the user's, a folder that is
+    // not there); the program runs then, unguarded. Empty when the lock is held by either
+    // program, and without a runtime folder.
     const std::string& Failure() const { return failure_; }
 
 private:

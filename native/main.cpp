@@ -4,10 +4,14 @@
 #include "desktop/program_shell.h"
 #include "wayland/wayland_display.h"
 #include "x11/x11_display.h"
+#include "x11/x11_idle.h"
 
 int main(int argc, char** argv) {
-    return desktop::RunProgram(argc, argv, [argc, argv](const desktop::Options& options) {
-        if (options.Wayland) return wayland::ConnectDisplay(options);
-        return x11::ConnectDisplay(options, std::span<char* const>(argv, argc));
-    });
+    return desktop::RunProgram(
+        argc, argv,
+        [argc, argv](const desktop::Options& options) {
+            if (options.Wayland) return wayland::ConnectDisplay(options);
+            return x11::ConnectDisplay(options, std::span<char* const>(argv, argc));
+        },
+        [](const desktop::Options& options) { return x11::WatchIdle(options); });
 }

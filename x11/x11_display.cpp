@@ -105,6 +105,10 @@ public:
     ~WindowOutput() override {
         presenter_.reset();
         if (target_.Own && !gone_) XDestroyWindow(display_, target_.Id);
+        // With --idle the desktop comes back when the scene goes.
+        if (options_.IdleSeconds && options_.Where == desktop::Target::Root) {
+            XClearWindow(display_, target_.Id);
+        }
     }
 
     desktop::OutputFormat Format() const override {

@@ -109,6 +109,8 @@ TEST(ParseOptions, ReadsWhereAndWhen) {
     EXPECT_FALSE(none.IdleSeconds.has_value());
     EXPECT_EQ(ParseOptions({"--wayland", "--idle", "2"}).IdleSeconds, 2);
     EXPECT_EQ(ParseOptions({"-idle", "86400"}).IdleSeconds, 86400);
+    EXPECT_EQ(ParseOptions({"--idle", "9"}).Where, Target::Root);
+    EXPECT_EQ(ParseOptions({"--window-id", "7", "--idle", "9"}).Where, Target::WindowId);
 
     const Options own = ParseOptions(
         {"-geometry", "320x200", "--delay", "20000", "-seed", "1700000000", "--frames", "5"});
@@ -340,9 +342,8 @@ TEST(ParseOptions, TellsAnUnusableValueInOneLineAndUsesTheDefault) {
     for (const Arguments& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         // After a good value of the same option, so that the default is seen to replace it.
-        Arguments line = {"--geometry", "300x200+1+2", "--delay",  "7",
-                          "--seed",     "5",           "--frames", "9",
-                          "--idle",     "4"};
+        Arguments line = {"--geometry", "300x200+1+2", "--delay", "7",      "--seed",
+                          "5",          "--frames",    "9",       "--idle", "4"};
         line.insert(line.end(), args.begin(), args.end());
         const Options o = ParseOptions(line);
         ASSERT_EQ(o.Warnings.size(), 1u);

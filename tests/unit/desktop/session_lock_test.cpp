@@ -84,12 +84,18 @@ TEST_F(SessionLockTest, WithoutAPlainFileOfItsOwnTheProgramRunsUnguardedAndTouch
     const SessionLock link(folder.c_str(), "link.lock");
     const SessionLock fifo(folder.c_str(), "fifo.lock");
     const SessionLock missing((folder + "/none").c_str(), "a.lock");
-    const SessionLock unset(nullptr, "a.lock");
-    const SessionLock relative("run", "a.lock");
-    for (const SessionLock* lock : {&link, &fifo, &missing, &unset, &relative}) {
+    for (const SessionLock* lock : {&link, &fifo, &missing}) {
         EXPECT_FALSE(lock->HeldElsewhere());
         EXPECT_NE(lock->Failure(), "");
     }
+    // Without a runtime folder there is no lock to speak of.
+    const SessionLock unset(nullptr, "a.lock");
+    const SessionLock relative("a.lock", "a.lock");
+    for (const SessionLock* lock : {&unset, &relative}) {
+        EXPECT_FALSE(lock->HeldElsewhere());
+        EXPECT_EQ(lock->Failure(), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists("a.lock"));
     std::ifstream kept(target);
     std::string text;
     kept >> text;

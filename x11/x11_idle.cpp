@@ -3,70 +3,33 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "base/exception.h"
 #include "base/quoted_text.h"
 #include "desktop/bounded_wait.h"
+#include "desktop/idle_poll.h"
 #include "x11/x_errors.h"
 
 namespace x11 {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 using namespace std::chrono_literals;
 
 constexpr auto kConnectionBound = 10s;
-// The server tells the idle time only when asked: often enough during a scene that the first
-// input takes it away at once, and in the wait a little after the period should be over.
-constexpr milliseconds kInputLook = 100ms;
-constexpr milliseconds kShortestWait = 20ms;
 
-class ServerIdle final : public desktop::IdleWatch {
-public:
-    ServerIdle(Display* display, milliseconds period)
-        : display_(display), period_(period), info_(XScreenSaverAllocInfo()) {
-        Restart();
-        Dispatch(false);
+// The connection and the answer's buffer, for as long as the watch asks.
+struct Connection {
+    explicit Connection(Display* display) : Open(display), Info(XScreenSaverAllocInfo()) {}
+    ~Connection() {
+        XFree(Info);
+        XCloseDisplay(Open);
     }
-    ~ServerIdle() override {
-        XFree(info_);
-        XCloseDisplay(display_);
-    }
-    ServerIdle(const ServerIdle&) = delete;
-    ServerIdle& operator=(const ServerIdle&) = delete;
-
-    int Descriptor() const override { return -1; }
-
-    std::optional<milliseconds> PrepareWait() override {
-        if (Idle()) return kInputLook;
-        const auto since = std::chrono::duration_cast<milliseconds>(Clock::now() - restarted_);
-        return std::max(period_ - std::min(serverIdle_, since), kShortestWait);
-    }
-
-    void Dispatch(bool) override {
-        XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info_);
-        serverIdle_ = milliseconds(info_->idle);
-    }
-
-    bool Idle() const override {
-        return serverIdle_ >= period_ && Clock::now() - restarted_ >= period_;
-    }
-
-    void Restart() override { restarted_ = Clock::now(); }
-
-    // A lost connection ends the program in Xlib's handler.
-    std::optional<desktop::DisplayEnding> Ending() override { return std::nullopt; }
-
-private:
-    Display* display_;
-    milliseconds period_;
-    XScreenSaverInfo* info_;
-    milliseconds serverIdle_{0};
-    Clock::time_point restarted_;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* Open;
+    XScreenSaverInfo* Info;
 };
 
 }  // namespace
@@ -87,7 +50,17 @@ std::unique_ptr<desktop::IdleWatch> WatchIdle(const desktop::Options& options) {
                             " tells no idle time (no MIT-SCREEN-SAVER extension): --idle "
                             "cannot run there");
     }
-    return std::make_unique<ServerIdle>(display, milliseconds(*options.IdleSeconds * 1000LL));
+    auto connection = std::make_shared<Connection>(display);
+    // A lost connection ends the program in Xlib's handler: the server always answers here.
+    return desktop::PollIdle(std::chrono::seconds(*options.IdleSeconds),
+                             {[connection]() -> std::optional<std::chrono::milliseconds> {
+                                  XScreenSaverQueryInfo(connection->Open,
+                                                        DefaultRootWindow(connection->Open),
+                                                        connection->Info);
+                                  return std::chrono::milliseconds(connection->Info->idle);
+                              },
+                              [] { return false; },
+                              {}});
 }
 
 }  // namespace x11

@@ -1,0 +1,94 @@
+"""The program as its own idle start on sway (--idle over org_kde_kwin_idle): no scene while the
+seat is used, a scene of its own on each output once it is idle, gone at the first input and back
+at the next idle period; the ending signals end it in every phase. And one scene per session: a
+second program that would cover the outputs ends at once with 0."""
+
+import os
+import signal
+import time
+import unittest
+
+from swaybench import (Program, SEED, VirtualPointer, WaylandTestCase, frame_check, read_ppm,
+                       wait_until)
+
+IDLE = "2"  # seconds
+FILL = ["Desktop=0", "Fills=1"]
+SIZES = ((320, 240), (320, 240))
+
+
+class IdleTest(WaylandTestCase):
+
+    def start_idle(self, sway, seconds=IDLE, name="program"):
+        return self.own(Program(sway, ["--idle", seconds, "--seed", str(SEED), "--background",
+                                       "fill", "--frames", "1"], name))
+
+    def shows_scene(self, sway, name, number):
+        shot = sway.screenshot(name, os.path.join(sway.directory, name + ".ppm"))
+        return shot is not None and frame_check(shot, SIZES[0], 1, FILL, number=number) is None
+
+    def any_scene(self, sway):
+        return any(self.shows_scene(sway, name, number)
+                   for number, name in enumerate(sorted(sway.outputs())))
+
+    def every_scene(self, sway):
+        return all(self.shows_scene(sway, name, number)
+                   for number, name in enumerate(sorted(sway.outputs())))
+
+    def waiting(self, program):
+        try:
+            with open("/proc/%d/wchan" % program.pid) as f:
+                return f.read().strip() == "do_sys_poll"
+        except OSError:
+            return False
+
+    def assert_ends_at_once(self, program, signum=signal.SIGTERM):
+        program.process.send_signal(signum)
+        began = time.monotonic()
+        self.assertEqual(program.wait(), -signum, program.stderr())
+        self.assertLess(time.monotonic() - began, 1.0)
+        self.assertEqual(program.stderr(), "")
+
+    def test_each_idle_period_shows_a_scene_on_every_output_until_input(self):
+        sway = self.start_sway(SIZES)
+        pointer = self.own(VirtualPointer(sway))
+        program = self.start_idle(sway)
+        # Input for longer than the idle time keeps the scene away.
+        used_until = time.monotonic() + 2 * float(IDLE)
+        step = 1
+        while time.monotonic() < used_until:
+            step = -step
+            pointer.send("move %d 0" % step)
+            self.assertFalse(self.any_scene(sway), "a scene while the seat is used")
+        wait_until(lambda: self.every_scene(sway), 30, "a scene on every output", interval=0.2)
+        # Two outputs of one size, two scenes of their own.
+        shots = [read_ppm(sway.screenshot(name, os.path.join(sway.directory, name + "-2.ppm")))
+                 for name in sorted(sway.outputs())]
+        self.assertNotEqual(shots[0], shots[1])
+        pointer.send_until("move 3 3", lambda: not self.any_scene(sway), "input to end the scene")
+        self.assertTrue(program.running(), program.stderr())
+        wait_until(lambda: self.every_scene(sway), 30, "the scene after the next idle period",
+                   interval=0.2)
+        self.assert_ends_at_once(program)
+
+    def test_a_signal_ends_it_while_it_waits(self):
+        sway = self.start_sway()
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signum.name):
+                program = self.start_idle(sway, "600")
+                wait_until(lambda: self.waiting(program), 30, "the program waiting")
+                self.assert_ends_at_once(program, signum)
+
+    def test_a_second_program_covering_the_same_outputs_ends_at_once(self):
+        sway = self.start_sway()
+        first = self.start_shown(sway)
+        for arguments in ([], ["--idle", IDLE]):
+            with self.subTest(arguments=arguments):
+                second = self.own(Program(sway, arguments, "second"))
+                self.assertEqual(second.wait(), 0, second.stderr())
+                self.assertEqual(second.stderr(), "")
+        self.assertTrue(first.running(), first.stderr())
+        self.assert_ends_at_once(first)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -4,16 +4,49 @@ at the next idle period; the ending signals end it in every phase. And one scene
 second program that would cover the outputs ends at once with 0."""
 
 import os
+import shlex
 import signal
 import time
 import unittest
 
-from swaybench import (Program, SEED, VirtualPointer, WaylandTestCase, frame_check, read_ppm,
-                       wait_until)
+from swaybench import (Program, SEED, VirtualPointer, WaylandTestCase, frame_check, program,
+                       read_ppm, wait_until)
 
 IDLE = "2"  # seconds
 FILL = ["Desktop=0", "Fills=1"]
 SIZES = ((320, 240), (320, 240))
+
+
+def running(name, user=65534):
+    """Pids of the processes of `user` whose program is `name` (a path or a command's name)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().split(b"\0")[0].decode(errors="replace")
+            if os.stat("/proc/" + entry).st_uid == user and (
+                    command == name or os.path.basename(command) == name):
+                found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+# The README's lines for sway's configuration, with timeouts of seconds: the saver as its own
+# idle start, or from a swayidle of its own that does not wait for it; beside them the locker
+# and the outputs' power under swayidle -w, which waits only for commands that return. A
+# headless output keeps its power whatever it is told, so the power line also leaves a mark.
+POWERED_OFF = "powered-off"
+LOCKER = ("exec swayidle -w timeout 3 'swaylock -f' "
+          "timeout 5 'swaymsg \"output * dpms off\" && touch \"$HOME/%s\"' "
+          "resume 'swaymsg \"output * dpms on\"'" % POWERED_OFF)
+SAVER = [program(), "--wayland", "--background", "fill"]
+README_CONFIGS = {
+    "its own idle start": ["exec " + " ".join(map(shlex.quote, SAVER + ["--idle", "1"])), LOCKER],
+    "swayidle without -w": ["exec swayidle timeout 1 " + shlex.quote(" ".join(SAVER)), LOCKER],
+}
 
 
 class IdleTest(WaylandTestCase):
@@ -88,6 +121,34 @@ class IdleTest(WaylandTestCase):
                 self.assertEqual(second.stderr(), "")
         self.assertTrue(first.running(), first.stderr())
         self.assert_ends_at_once(first)
+
+    def test_the_readme_lines_start_the_locker_and_power_off_in_time_with_one_saver(self):
+        for what, config in README_CONFIGS.items():
+            with self.subTest(what):
+                sway = self.start_sway(config=config)
+                copies = []
+
+                def one_saver():
+                    copies.append(len(running(program())))
+                    return copies[-1] == 1
+                wait_until(one_saver, 30, "the saver", interval=0.1)
+                saver = running(program())
+                # The scene does not hold the locker back, nor the outputs' power.
+                wait_until(lambda: one_saver() and running("swaylock"), 30, "the locker",
+                           interval=0.1)
+                wait_until(lambda: one_saver() and os.path.exists(
+                    os.path.join(sway.home, POWERED_OFF)), 30,
+                           "the outputs powered off (savers seen: %s)" % copies, interval=0.1)
+                self.assertEqual(running(program()), saver)
+                # A key for the locker (whose input the saver never sees) and the next idle
+                # period: still one saver.
+                done = sway.run(["wtype", "x"])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                watched_until = time.monotonic() + 3
+                while time.monotonic() < watched_until:
+                    one_saver()
+                self.assertLessEqual(max(copies), 1, copies)
+                sway.stop()
 
 
 if __name__ == "__main__":

@@ -17,18 +17,22 @@ FILL = ["Desktop=0", "Fills=1"]
 SIZES = ((320, 240), (320, 240))
 
 
-def running(name, user=65534):
-    """Pids of the processes of `user` whose program is `name` (a path or a command's name)."""
+def running(name, sway):
+    """Pids of the processes under `sway` (their runtime folder its own) whose program is `name`
+    (a path or a command's name): other tests run the same programs as the same user."""
     found = []
+    own = ("XDG_RUNTIME_DIR=" + sway.run_dir).encode()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open("/proc/%s/cmdline" % entry, "rb") as f:
                 command = f.read().split(b"\0")[0].decode(errors="replace")
-            if os.stat("/proc/" + entry).st_uid == user and (
-                    command == name or os.path.basename(command) == name):
-                found.append(int(entry))
+            if command != name and os.path.basename(command) != name:
+                continue
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if own in f.read().split(b"\0"):
+                    found.append(int(entry))
         except OSError:
             continue
     return found
@@ -129,17 +133,17 @@ class IdleTest(WaylandTestCase):
                 copies = []
 
                 def one_saver():
-                    copies.append(len(running(program())))
+                    copies.append(len(running(program(), sway)))
                     return copies[-1] == 1
                 wait_until(one_saver, 30, "the saver", interval=0.1)
-                saver = running(program())
+                saver = running(program(), sway)
                 # The scene does not hold the locker back, nor the outputs' power.
-                wait_until(lambda: one_saver() and running("swaylock"), 30, "the locker",
+                wait_until(lambda: one_saver() and running("swaylock", sway), 30, "the locker",
                            interval=0.1)
                 wait_until(lambda: one_saver() and os.path.exists(
                     os.path.join(sway.home, POWERED_OFF)), 30,
                            "the outputs powered off (savers seen: %s)" % copies, interval=0.1)
-                self.assertEqual(running(program()), saver)
+                self.assertEqual(running(program(), sway), saver)
                 # A key for the locker (whose input the saver never sees) and the next idle
                 # period: still one saver.
                 done = sway.run(["wtype", "x"])

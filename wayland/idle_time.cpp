@@ -168,9 +168,11 @@ void CompositorIdle::Restart() {
     Notify();
 }
 
+// A read stays prepared when the shell ended a scene before its Dispatch; the requests made
+// since (a Restart) are sent all the same.
 std::optional<std::chrono::milliseconds> CompositorIdle::PrepareWait() {
-    if (lost_ || prepared_) return std::nullopt;
-    while (wl_display_prepare_read(display_) != 0) {
+    if (lost_) return std::nullopt;
+    while (!prepared_ && wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0) {
             lost_ = true;
             return std::nullopt;

@@ -1,7 +1,8 @@
 // Any bytes as the native program's command line (arguments split at NUL bytes; a first
 // argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
 // overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
-// every value in its range, and tells each value it replaced in one short line.
+// every value in its range, and tells each value it replaced in one short line; the name of the
+// session's lock, made from the display's name, stays one plain file name.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "desktop/options.h"
+#include "desktop/session_lock.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -46,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VZ_FUZZ_CHECK(options.DelayMicroseconds >= 0 && options.DelayMicroseconds <= 10'000'000);
         VZ_FUZZ_CHECK(options.Frames >= 0);
         VZ_FUZZ_CHECK(options.Where != desktop::Target::WindowId || options.WindowId != 0);
+        VZ_FUZZ_CHECK(!options.IdleSeconds ||
+                      (*options.IdleSeconds >= 1 && *options.IdleSeconds <= 86400));
+        // The display's name as the command line gives it, and as an environment might.
+        for (const char* display : {static_cast<const char*>(nullptr), options.Display.c_str()}) {
+            const auto lock = desktop::SessionLockName(options, display, display);
+            if (!lock) continue;
+            VZ_FUZZ_CHECK(lock->size() < 200 &&
+                          lock->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"
+                                                  "UVWXYZ0123456789.-_") == std::string::npos);
+        }
         for (const std::string& warning : options.Warnings) {
             VZ_FUZZ_CHECK(warning.find_first_of("\n\r\x1b") == std::string::npos);
             VZ_FUZZ_CHECK(warning.size() < 400);  // the value quoted: at most 60 escapes

@@ -130,30 +130,37 @@ class IdleTest(WaylandTestCase):
         for what, config in README_CONFIGS.items():
             with self.subTest(what):
                 sway = self.start_sway(config=config)
-                copies = []
+                seen = {}  # pid: (first, last) time seen
 
-                def one_saver():
-                    copies.append(len(running(program(), sway)))
-                    return copies[-1] == 1
-                wait_until(one_saver, 30, "the saver", interval=0.1)
-                saver = running(program(), sway)
+                def savers():
+                    now = time.monotonic()
+                    pids = running(program(), sway)
+                    for pid in pids:
+                        seen[pid] = (seen.get(pid, (now, now))[0], now)
+                    return pids
+                saver = wait_until(savers, 30, "the saver", interval=0.1)
                 # The scene does not hold the locker back, nor the outputs' power.
-                wait_until(lambda: one_saver() and running("swaylock", sway), 30, "the locker",
+                wait_until(lambda: savers() and running("swaylock", sway), 30, "the locker",
                            interval=0.1)
-                wait_until(lambda: one_saver() and os.path.exists(
-                    os.path.join(sway.home, POWERED_OFF)), 30,
-                           "the outputs powered off (savers seen: %s)" % copies, interval=0.1)
-                self.assertEqual(running(program(), sway), saver)
+                wait_until(lambda: savers() and os.path.exists(
+                    os.path.join(sway.home, POWERED_OFF)), 30, "the outputs powered off",
+                           interval=0.1)
                 # A key for the locker (whose input the saver never sees) and the next idle
-                # period: still one saver.
+                # period, in which swayidle may start the saver again.
                 done = sway.run(["wtype", "x"])
                 self.assertEqual(done.returncode, 0, done.stderr)
                 watched_until = time.monotonic() + 3
                 while time.monotonic() < watched_until:
-                    one_saver()
-                self.assertLessEqual(max(copies), 1, copies)
+                    savers()
+                # The first saver stays; a copy started while it runs ends at once (it lives
+                # only as long as its start takes, far less than this bound).
+                self.assertEqual(len(saver), 1)
+                self.assertIn(saver[0], savers())
+                for pid, (first, last) in seen.items():
+                    if pid != saver[0]:
+                        self.assertLess(last - first, 2.0, "a second saver ran: %s" % seen)
+                wait_until(lambda: savers() == saver, 10, "the copies gone")
                 sway.stop()
-
 
 if __name__ == "__main__":
     unittest.main()

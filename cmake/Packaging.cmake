@@ -23,6 +23,9 @@ endforeach()
 install(FILES ${package_docs}/vedadazeraz.6.gz DESTINATION share/man/man6)
 install(FILES ${package_docs}/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
         DESTINATION share/doc/vedadazeraz)
+# GNOME's autostart entry for the own idle start, an example only: nobody gets it unasked.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/examples/vedadazeraz.desktop
+        DESTINATION share/doc/vedadazeraz/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vedadazeraz)

@@ -22,6 +22,9 @@ namespace desktop {
 struct OutputFormat {
     int32_t Width = 0, Height = 0;
     gfx::PixelOrder Order = gfx::PixelOrder::Bgr;
+    // The output's number among the display's monitors, when the display knows it (the daemon
+    // runs one program per monitor); else the shell numbers the outputs in the order given.
+    std::optional<int32_t> Number;
 };
 
 // The desktop as it lay on an output before the program showed anything, at the scene's size,
@@ -48,9 +51,6 @@ public:
     virtual void Show(gfx::Color fill) = 0;
     // A canvas over the frame's pixels, the scene's WorkBitmap. It lives as long as the output.
     virtual std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas() = 0;
-    // The clock second its scene seeds from, when the display system chooses one (each monitor
-    // of one window its own, so that they differ); else the --seed or the clock's.
-    virtual std::optional<int64_t> Seed() const { return std::nullopt; }
     // False while the display shows nothing of it (no frame is drawn for it then).
     virtual bool WantsFrame() const { return true; }
     // Figures drawn small over the frame, kept until the next text (--fps).

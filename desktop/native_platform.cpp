@@ -11,12 +11,13 @@ namespace desktop {
 
 scene::ScenePlatform MakeNativePlatform(int32_t sceneWidth, int32_t sceneHeight,
                                         std::optional<int64_t> seed, gfx::PixelOrder order,
-                                        std::shared_ptr<const gfx::Image> desktop) {
+                                        std::shared_ptr<const gfx::Image> desktop,
+                                        int32_t outputNumber) {
     scene::ScenePlatform platform;
     platform.ScreenWidth = [sceneWidth] { return sceneWidth; };
     platform.ScreenHeight = [sceneHeight] { return sceneHeight; };
-    platform.ClockSeconds = [seed] {
-        return seed ? *seed : static_cast<int64_t>(std::time(nullptr));
+    platform.ClockSeconds = [seed, outputNumber] {
+        return (seed ? *seed : static_cast<int64_t>(std::time(nullptr))) + outputNumber;
     };
     platform.MakeBlankSurface = [order](int32_t w, int32_t h) {
         return std::make_unique<gfx::MemoryCanvas>(w, h, 0x00FFFFFF, order);

@@ -205,6 +205,14 @@ constexpr Rule kRules[] = {
     {Group::Where, "wayland", "", false,
      "every output of the Wayland compositor WAYLAND_DISPLAY names", "",
      [](Options& o, const Arg&) { o.Wayland = true; }},
+    {Group::Where, "idle", "SECONDS", false,
+     "wait; cover every output after SECONDS (1..86400) without input, until input", "",
+     [](Options& o, const Arg& a) {
+         o.IdleSeconds = static_cast<int32_t>(Number(o, a, 1, 86400).value_or(300));
+         // On X11 the scene covers the whole screen, as with --root.
+         o.Where = o.Where == Target::WindowId ? o.Where : Target::Root;
+         o.OwnWindowAsked = false;
+     }},
     {Group::Where, "geometry", "[=]WxH[+X+Y]", false,
      "the own window's size and place, as X reads it", "1024x768", Geometry},
     {Group::Where, "display", "NAME", false, "the X display", "$DISPLAY",

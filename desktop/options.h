@@ -44,6 +44,8 @@ struct Options {
     int64_t DelayMicroseconds = 100000;
     std::optional<int64_t> Seed;  // the clock the random generator seeds from, fixed
     int32_t Frames = 0;           // draw this many frames, then hold the last; 0: no end
+    // --idle: the scene after this long without input, again and again
+    std::optional<int32_t> IdleSeconds;
     bool Help = false;
     std::vector<SettingOverride> Overrides;  // in command-line order; a later one wins
     std::vector<std::string> Warnings;       // one line for each value replaced by its default

@@ -1,21 +1,27 @@
 // The native program's life, whatever display system shows it. The flow of control:
 //
 //   1. Options: the command line (the usage and exit 1 for one the program cannot use).
-//   2. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
+//   2. One scene per session: a program that would cover a display another already covers ends
+//      at once with 0 (session_lock.h).
+//   3. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
 //      it waits on, and it dies of the signal (ending_signals.h).
-//   3. Settings: the settings file (none under the daemon), waited for a few seconds at most,
+//   4. Settings: the settings file (none under the daemon), waited for a few seconds at most,
 //      under the command line.
-//   4. Target: the display system connects (it gives up on a display that does not answer)
+//   5. With --idle: the idle watch connects, and the program waits for the session's idle
+//      period before each scene (steps 6 to 9), and for the next one after it.
+//   6. Target: the display system connects (it gives up on a display that does not answer)
 //      and gives its outputs.
-//   5. For each output, at the start or whenever one comes: its desktop ground (taken before it
-//      is shown), its presenter (it is shown), its scene, the scene's set-up.
-//   6. Music, on a thread of its own, once the first outputs' set-ups are complete, by one
+//   7. For each output, at the start or whenever one comes: its desktop ground (taken before it
+//      is shown), its presenter (it is shown), its scene seeded from the clock + its number, the
+//      scene's set-up.
+//   8. Music, on a thread of its own, once the first outputs' set-ups are complete, by one
 //      program of the display only; it joins when it can, or its failure (or its silence after
 //      a bound) is told while the frames run.
-//   7. Frames: wait for the display's input, a signal, the music or the next beat; handle the
-//      events; a frame on every output that wants one.
-//   8. The end, for a signal or a reason of the display's: the music, the scenes and outputs,
-//      the display go, and the program dies of the signal or exits with the display's code.
+//   9. Frames: wait for the display's input, a signal, the music, the idle watch or the next
+//      beat; handle the events; a frame on every output that wants one.
+//  10. The end, for a signal or a reason of the display's (with --idle: input ends only the
+//      scene): the music, the scenes and outputs, the display go, and the program dies of the
+//      signal or exits with the display's code.
 #include "desktop/program_shell.h"
 
 #include <poll.h>
@@ -34,9 +40,11 @@
 #include "desktop/ending_signals.h"
 #include "desktop/fps_meter.h"
 #include "desktop/grab_preference.h"
+#include "desktop/idle_watch.h"
 #include "desktop/music_start.h"
 #include "desktop/native_platform.h"
 #include "desktop/runtime_lock.h"
+#include "desktop/session_lock.h"
 #include "desktop/settings_file.h"
 #include "scene/flight_scene.h"
 #include "scene/scene_setup.h"
@@ -79,6 +87,20 @@ auto Answered(Call call) {
     return call();
 }
 
+// Waits on the descriptors (those of -1 are left out) for at most `left` (none: no bound; the
+// ending signals' descriptor is among them); true when one has news.
+template <size_t N>
+bool WaitOn(pollfd (&fds)[N], std::optional<Clock::duration> left) {
+    timespec timeout{};
+    if (left) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::max(*left, Clock::duration::zero()))
+                            .count();
+        timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    }
+    return ppoll(fds, N, left ? &timeout : nullptr, nullptr) > 0;
+}
+
 // An output and the scene it shows; the scene goes first, since it draws on the output's canvas.
 struct Showing {
     std::unique_ptr<Output> Shown;
@@ -88,13 +110,14 @@ struct Showing {
     bool Drawable = false;
     bool Complete = false;
     int32_t Frames = 0;
+    int32_t Number = 0;  // among the outputs: the scene seeds from the clock + this
 };
 
 class ProgramShell final : public OutputSink {
 public:
     ProgramShell(const Options& options, EndingSignals& signals)
         : options_(options), signals_(signals) {}
-    int Run(const DisplayConnector& connect);
+    int Run(const DisplayConnector& connect, const IdleConnector& watchIdle);
 
     void Add(std::unique_ptr<Output> output) override;
     void Remove(const Output& output) override;
@@ -107,12 +130,18 @@ private:
     void StartMusic();
     void TakeMusicOutcome();
     void GiveUpMusicStart();
+    int RunScene(const DisplayConnector& connect);
     int RunFrames();
+    void EndScene();
+    int RunIdle(const DisplayConnector& connect, const IdleConnector& watchIdle);
+    std::optional<int> WaitForIdle();
+    std::optional<int> IdleEnded();
     bool FrameDue(const Showing& showing) const;
     bool FrameHeld(const Showing& showing) const;
     void Frame(Showing& showing);
     std::optional<int> Ended();
     void SayOnce(const std::string& line);
+    int32_t FreeNumber() const;
 
     const Options& options_;
     EndingSignals& signals_;
@@ -128,6 +157,7 @@ private:
     std::optional<MusicStart> music_;
     int musicDescriptor_ = -1;
     Clock::time_point musicDeadline_;
+    std::unique_ptr<IdleWatch> idle_;  // with --idle; outlives every scene
 };
 
 void ProgramShell::SayOnce(const std::string& line) {
@@ -174,11 +204,22 @@ void ProgramShell::ShowArrived() {
     for (auto& output : arrived) Show(std::move(output));
 }
 
+// The lowest number no output shows now: outputs are numbered in the order given, and one that
+// comes back after a resize takes its number again.
+int32_t ProgramShell::FreeNumber() const {
+    int32_t number = 0;
+    while (std::ranges::any_of(showings_, [&](const auto& s) { return s->Number == number; })) {
+        ++number;
+    }
+    return number;
+}
+
 void ProgramShell::Show(std::unique_ptr<Output> output) {
     auto showing = std::make_unique<Showing>();
     showing->Shown = std::move(output);
     Output& shown = *showing->Shown;
     const OutputFormat format = Answered([&] { return shown.Format(); });
+    showing->Number = format.Number.value_or(FreeNumber());
     settings::SaverSettings settings = settings_;
     std::shared_ptr<const gfx::Image> desktop;
     if (settings.Desktop) {
@@ -202,9 +243,8 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
         }
     }
     Answered([&] { shown.Show(settings.LBack); });
-    scene::ScenePlatform platform =
-        MakeNativePlatform(format.Width, format.Height, shown.Seed() ? shown.Seed() : options_.Seed,
-                           format.Order, desktop);
+    scene::ScenePlatform platform = MakeNativePlatform(format.Width, format.Height, options_.Seed,
+                                                       format.Order, desktop, showing->Number);
     // A picture that cannot be loaded is told once, with the option (or setting) that named it,
     // and the scene runs whole with the built-in picture: a scene's sheet keeps what it has when
     // it is given a picture without pixels.
@@ -326,22 +366,24 @@ int ProgramShell::RunFrames() {
         const bool queued = Answered([&] { return display_->PrepareWait(); });
         const bool due =
             std::ranges::any_of(showings_, [&](const auto& s) { return FrameDue(*s); });
-        pollfd fds[3] = {{display_->Descriptor(), POLLIN, 0},
-                         {signals_.Descriptor(), POLLIN, 0},
-                         {musicDescriptor_, POLLIN, 0}};
-        std::optional<Clock::time_point> wake;
-        if (due) wake = nextFrame;
-        if (musicDescriptor_ >= 0) wake = std::min(wake.value_or(musicDeadline_), musicDeadline_);
-        timespec timeout{};
-        timespec* wait = queued ? &timeout : nullptr;
-        if (!queued && wake) {
-            const auto left = std::max(*wake - Clock::now(), Clock::duration::zero());
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            timeout = {static_cast<time_t>(ns / 1'000'000'000),
-                       static_cast<long>(ns % 1'000'000'000)};
-            wait = &timeout;
+        std::optional<Clock::duration> left;
+        if (queued) left = Clock::duration::zero();
+        if (!queued && due) left = std::max(nextFrame - Clock::now(), Clock::duration::zero());
+        if (!queued && musicDescriptor_ >= 0) {
+            const auto untilBound =
+                std::max(musicDeadline_ - Clock::now(), Clock::duration::zero());
+            left = std::min<Clock::duration>(left.value_or(untilBound), untilBound);
         }
-        const bool woken = ppoll(fds, 3, wait, nullptr) > 0;
+        if (idle_) {
+            if (const auto asked = Answered([&] { return idle_->PrepareWait(); })) {
+                left = std::min<Clock::duration>(left.value_or(*asked), *asked);
+            }
+        }
+        pollfd fds[4] = {{display_->Descriptor(), POLLIN, 0},
+                         {signals_.Descriptor(), POLLIN, 0},
+                         {musicDescriptor_, POLLIN, 0},
+                         {idle_ ? idle_->Descriptor() : -1, POLLIN, 0}};
+        const bool woken = WaitOn(fds, left);
         const bool readable = woken && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         Answered([&] { display_->Dispatch(readable, *this); });
         ShowArrived();
@@ -351,6 +393,13 @@ int ProgramShell::RunFrames() {
             GiveUpMusicStart();
         }
         if (const auto code = Ended()) return *code;
+        if (idle_) {
+            const bool news = woken && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            Answered([&] { idle_->Dispatch(news); });
+            if (const auto code = IdleEnded()) return *code;
+            // The first input anywhere in the session ends the scene.
+            if (!idle_->Idle()) return 0;
+        }
 
         const auto now = Clock::now();
         if (due && now >= nextFrame) {
@@ -367,14 +416,65 @@ int ProgramShell::RunFrames() {
     }
 }
 
-int ProgramShell::Run(const DisplayConnector& connect) {
-    ReadSettings();
+int ProgramShell::RunScene(const DisplayConnector& connect) {
     display_ = connect(options_);
     Answered([&] { display_->AddOutputs(*this); });
     ShowArrived();
     const bool complete = std::ranges::all_of(showings_, [](const auto& s) { return s->Complete; });
     if (complete && settings_.Music && MusicTurn()) StartMusic();
     return RunFrames();
+}
+
+// In the order of the members' ends: the music, the scenes and their outputs, the display.
+void ProgramShell::EndScene() {
+    music_.reset();
+    musicDescriptor_ = -1;
+    showings_.clear();
+    arrived_.clear();
+    display_.reset();
+}
+
+std::optional<int> ProgramShell::IdleEnded() {
+    if (signals_.Received() != 0) return 0;
+    std::optional<DisplayEnding> ending = Answered([&] { return idle_->Ending(); });
+    if (!ending) return std::nullopt;
+    if (!ending->Line.empty()) Say(ending->Line);
+    return ending->ExitCode;
+}
+
+// Until the session is idle (nothing) or the program is to end (its exit code).
+std::optional<int> ProgramShell::WaitForIdle() {
+    for (;;) {
+        if (const auto code = IdleEnded()) return code;
+        if (idle_->Idle()) return std::nullopt;
+        const auto left = Answered([&] { return idle_->PrepareWait(); });
+        pollfd fds[2] = {{idle_->Descriptor(), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
+        const bool woken = WaitOn(fds, left);
+        Answered(
+            [&] { idle_->Dispatch(woken && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))); });
+    }
+}
+
+// Scene after scene, each for one idle period; input ends the scene, not the program.
+int ProgramShell::RunIdle(const DisplayConnector& connect, const IdleConnector& watchIdle) {
+    idle_ = watchIdle(options_);
+    signals_.HandOverToLoop();
+    for (;;) {
+        if (const auto code = WaitForIdle()) return *code;
+        const int code = RunScene(connect);
+        if (signals_.Received() != 0) return 0;
+        if (code != 0) return code;
+        if (const auto ended = IdleEnded()) return *ended;
+        EndScene();
+        idle_->Restart();
+    }
+}
+
+int ProgramShell::Run(const DisplayConnector& connect, const IdleConnector& watchIdle) {
+    ReadSettings();
+    if (!options_.IdleSeconds) return RunScene(connect);
+    if (!watchIdle) throw vz::Exception("--idle: this display system tells no idle time");
+    return RunIdle(connect, watchIdle);
 }
 
 std::optional<Options> ReadCommandLine(int argc, char** argv, int& code) {
@@ -397,10 +497,19 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, int& code) {
 
 void Say(const std::string& line) { std::fprintf(stderr, "vedadazeraz: %s\n", line.c_str()); }
 
-int RunProgram(int argc, char** argv, const DisplayConnector& connect) {
+int RunProgram(int argc, char** argv, const DisplayConnector& connect,
+               const IdleConnector& watchIdle) {
     int code = 1;
     const std::optional<Options> options = ReadCommandLine(argc, argv, code);
     if (!options) return code;
+    const std::optional<std::string> lockName =
+        SessionLockName(*options, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    std::optional<SessionLock> lock;
+    if (lockName) {
+        lock.emplace(std::getenv("XDG_RUNTIME_DIR"), *lockName);
+        if (lock->HeldElsewhere()) return 0;
+        if (!lock->Failure().empty()) Say(lock->Failure());
+    }
     std::optional<EndingSignals> signals;
     try {
         signals.emplace();
@@ -410,7 +519,7 @@ int RunProgram(int argc, char** argv, const DisplayConnector& connect) {
     }
     try {
         ProgramShell shell(*options, *signals);
-        code = shell.Run(connect);
+        code = shell.Run(connect, watchIdle);
     } catch (const std::exception& e) {
         if (signals->Received() == 0) Say(e.what());
         code = 1;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "desktop/display_system.h"
+#include "desktop/idle_watch.h"
 
 namespace desktop {
 
@@ -10,8 +11,9 @@ namespace desktop {
 void Say(const std::string& line);
 
 // The whole native program over one display system, from the command line to its end: main
-// hands it argc, argv and the display system's connector and returns what it returns (or the
-// program dies here of the ending signal it was sent).
-int RunProgram(int argc, char** argv, const DisplayConnector& connect);
+// hands it argc, argv, the display system's connector and the idle watch's (for --idle), and
+// returns what it returns (or the program dies here of the ending signal it was sent).
+int RunProgram(int argc, char** argv, const DisplayConnector& connect,
+               const IdleConnector& watchIdle = {});
 
 }  // namespace desktop

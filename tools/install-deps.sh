@@ -12,7 +12,8 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libxinerama1 libxrandr2:i386 libxinerama1:i386
           libwayland-dev wayland-protocols sway swaybg swayidle grim wtype swaylock twm xfonts-base
           weston mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
-          gstreamer1.0-plugins-base python3-dbus python3-gi dbus)
+          gstreamer1.0-plugins-base python3-dbus python3-gi dbus
+          libxss-dev libsystemd-dev plasma-wayland-protocols)
 
 missing=()
 for p in "${packages[@]}"; do

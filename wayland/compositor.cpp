@@ -152,6 +152,7 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto known = std::make_unique<KnownOutput>();
         known->Name = name;
+        known->Number = announcedOutputs_++;
         known->Output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
         wl_output_add_listener(known->Output, &kOutputListener, &known->Mode);
         if (covering_) Cover(*known);
@@ -192,6 +193,13 @@ void Compositor::Uncover() {
     covering_ = false;
     for (const auto& output : outputs_) output->Surface.reset();
     for (const auto& seat : seats_) seat->ForgetFocus();
+}
+
+std::optional<int32_t> Compositor::OutputNumber(uint32_t name) const {
+    for (const auto& output : outputs_) {
+        if (output->Name == name) return output->Number;
+    }
+    return std::nullopt;
 }
 
 OutputSurface* Compositor::SurfaceOf(uint32_t name) const {

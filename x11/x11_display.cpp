@@ -134,11 +134,15 @@ public:
     WindowOutput(Display* display, const DrawnWindow& window, const desktop::Options& options,
                  std::span<char* const> command, OwnWindow* own,
                  const std::optional<Box>& monitor = std::nullopt);
+    ~WindowOutput() override {
+        presenter_.reset();
+        // With --idle the desktop comes back when the scene goes.
+        if (options_.IdleSeconds && monitor_) XClearWindow(display_, window_.Id);
+    }
 
     desktop::OutputFormat Format() const override {
-        return {size_.Width, size_.Height, window_.Format.Order};
+        return {size_.Width, size_.Height, window_.Format.Order, number_};
     }
-    std::optional<int64_t> Seed() const override { return seed_; }
     desktop::DesktopGround TakeDesktop() override;
     void Show(gfx::Color fill) override;
     std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas() override {
@@ -157,7 +161,8 @@ public:
         exposed_ = false;
     }
 
-    void SeedFrom(int64_t second) { seed_ = second; }
+    // Its place among the monitors, which its scene's seed follows.
+    void Number(int32_t number) { number_ = number; }
     void FillDeadZone(const std::vector<Box>& rects);
     void HandleEvent(const XEvent& event);
     // Closed by the user (its own window) or destroyed under the program.
@@ -179,7 +184,7 @@ private:
     OwnWindow* own_;
     std::optional<Box> monitor_;
     SceneSize size_;
-    std::optional<int64_t> seed_;
+    std::optional<int32_t> number_;
     std::vector<XRectangle> deadZone_;
     std::optional<Presenter> presenter_;
     std::optional<Box> groundAt_;  // where the desktop under the own window was read
@@ -419,17 +424,16 @@ void X11Display::AddOutputs(desktop::OutputSink& sink) {
 }
 
 // A scene on each monitor of the root, as the daemon would have it; the root no monitor shows
-// is filled with the first one's colour. Each monitor's scene is seeded on its own, one second
-// after the one before, so that twin monitors differ.
+// is filled with the first one's colour. Each monitor's scene is seeded after its place among
+// them, so that twin monitors differ.
 void X11Display::AddMonitors(desktop::OutputSink& sink) {
     const int screen = DefaultScreen(display_);
     const DrawnWindow root = ExistingWindow(display_, RootWindow(display_, screen));
     const std::vector<Box> monitors = RootMonitors(display_);
-    const int64_t first = options_.Seed.value_or(static_cast<int64_t>(std::time(nullptr)));
     for (size_t n = 0; n < monitors.size(); ++n) {
         auto output = std::make_unique<WindowOutput>(display_, root, options_, command_, nullptr,
                                                      monitors[n]);
-        output->SeedFrom(first + static_cast<int64_t>(n));
+        output->Number(static_cast<int32_t>(n));
         if (n == 0) output->FillDeadZone(DeadZone(monitors, root.Width, root.Height));
         Give(std::move(output), sink);
     }

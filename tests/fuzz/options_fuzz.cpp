@@ -2,7 +2,8 @@
 // argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
 // overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
 // every value in its range, and tells each value it replaced in one short line; a run on the
-// daemon's window reads no settings file. Every message, and every argument quoted as a
+// daemon's window reads no settings file; the name of the session's lock, made from the
+// display's name, stays one plain file name. Every message, and every argument quoted as a
 // message quotes it, stays one line within its bound.
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "base/quoted_text.h"
 #include "desktop/options.h"
+#include "desktop/session_lock.h"
 #include "desktop/settings_file.h"
 #include "fuzz_check.h"
 #include "message_check.h"
@@ -56,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VZ_FUZZ_CHECK(options.DelayMicroseconds >= 0 && options.DelayMicroseconds <= 10'000'000);
         VZ_FUZZ_CHECK(options.Frames >= 0);
         VZ_FUZZ_CHECK(options.Where != desktop::Target::WindowId || options.WindowId != 0);
+        VZ_FUZZ_CHECK(!options.IdleSeconds ||
+                      (*options.IdleSeconds >= 1 && *options.IdleSeconds <= 86400));
+        // The display's name as the command line gives it, and as an environment might.
+        for (const char* display : {static_cast<const char*>(nullptr), options.Display.c_str()}) {
+            const auto lock = desktop::SessionLockName(options, display, display);
+            if (!lock) continue;
+            VZ_FUZZ_CHECK(lock->size() < 200 &&
+                          lock->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"
+                                                  "UVWXYZ0123456789.-_") == std::string::npos);
+        }
         const bool onDaemonsWindow = windowGiven && options.Where == desktop::Target::WindowId &&
                                      desktop::ParseWindowId(screensaverWindow) == options.WindowId;
         const auto file = desktop::RunSettingsFile(

@@ -269,11 +269,19 @@ class VirtualPointer:
             self.process.wait(20)
 
 
-def frame_check(shot, size, frames, settings=(), desktop=None, figures=None):
+def output_number(sway, output):
+    """The output's number for the program, which seeds its scene from the clock + that number:
+    its place among the outputs there are, in the order the compositor made them."""
+    names = sorted(sway.outputs(), key=lambda name: int(name.rsplit("-", 1)[1]))
+    return names.index(output)
+
+
+def frame_check(shot, size, frames, settings=(), desktop=None, figures=None, number=0):
     """None when the screenshot is the memory canvas's frame (with the --fps figures in a box of
-    the size `figures` at the lower left), else how it differs."""
+    the size `figures` at the lower left) of the scene of output `number`, else how it
+    differs."""
     command = [built("VZ_FRAME_CHECK", "tests", "wayland", "programs", "frame_check"), shot,
-               "--size", "%dx%d" % size, "--frames", str(frames), "--clock", str(SEED)]
+               "--size", "%dx%d" % size, "--frames", str(frames), "--clock", str(SEED + number)]
     for setting in settings:
         command += ["--set", setting]
     if desktop is not None:
@@ -346,7 +354,8 @@ class WaylandTestCase(unittest.TestCase):
             # A nested sway's outputs take the size of their windows, which the host may
             # still be changing: those are checked at the size they have.
             said["difference"] = frame_check(shot, size or read_ppm(shot)[:2], frames,
-                                             settings, desktop, figures)
+                                             settings, desktop, figures,
+                                             output_number(sway, output))
             return said["difference"] is None
         try:
             wait_until(shows, 30, "frame %d on %s" % (frames, output), interval=0.2)

@@ -42,7 +42,9 @@ class GnomeTest(WaylandTestCase):
                 except AssertionError as e:
                     said["difference"] = str(e)
                     return False
-                said["difference"] = frame_check(shot, size, frames, settings)
+                # Each monitor's scene seeds from the clock + its place among the outputs.
+                said["difference"] = frame_check(shot, size, frames, settings,
+                                                 number=int(connector.rsplit("-", 1)[1]))
                 return said["difference"] is None
             try:
                 wait_until(shows, 60, "frame %d on %s" % (frames, connector), interval=0.2)

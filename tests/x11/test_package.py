@@ -18,6 +18,8 @@ PROGRAM = "usr/libexec/xscreensaver/vedadazeraz"
 DESCRIPTION = "usr/share/xscreensaver/config/vedadazeraz.xml"
 MANUAL = "usr/share/man/man6/vedadazeraz.6.gz"
 DOCUMENTS = {"usr/share/doc/vedadazeraz/copyright", "usr/share/doc/vedadazeraz/changelog.Debian.gz"}
+# GNOME's autostart entry for --idle, shipped as an example and never in /etc/xdg/autostart.
+AUTOSTART_EXAMPLE = "usr/share/doc/vedadazeraz/examples/vedadazeraz.desktop"
 
 
 def lintian_tags_in_the_readme():
@@ -55,6 +57,9 @@ class PackageTest(X11TestCase):
                        "rt", encoding="utf-8") as f:
             self.assertTrue(f.readline().startswith("vedadazeraz (1.3-1) "))
         self.assert_manual_describes_the_program(os.path.join(root, MANUAL), usage.stdout)
+        with open(os.path.join(root, AUTOSTART_EXAMPLE), encoding="utf-8") as f:
+            self.assertIn("\nExec=/%s --wayland --idle 300\n" % PROGRAM, f.read())
+        self.assertFalse(os.path.exists(os.path.join(root, "etc/xdg/autostart")))
 
     def assert_manual_describes_the_program(self, path, usage):
         """The manual page in the stock programs' form, naming every option of the usage text."""

@@ -21,7 +21,7 @@ XML = os.path.join(x11bench.source_dir(), "x11", "vedadazeraz.xml")
 NOT_FOR_THE_SETTINGS_PROGRAM = {"--window-id", "--root", "--window", "--geometry", "--display",
                                 "--seed", "--frames", "--help", "--no-fps", "--no-music",
                                 "--install", "--noinstall", "--visual", "--mono", "--pair",
-                                "--wayland"}
+                                "--wayland", "--idle"}
 
 
 def parse(args):

@@ -112,6 +112,11 @@ TEST(ParseOptions, ReadsWhereAndWhen) {
     EXPECT_EQ(none.DelayMicroseconds, 100000);
     EXPECT_FALSE(none.Seed.has_value());
     EXPECT_EQ(none.Frames, 0);
+    EXPECT_FALSE(none.IdleSeconds.has_value());
+    EXPECT_EQ(ParseOptions({"--wayland", "--idle", "2"}).IdleSeconds, 2);
+    EXPECT_EQ(ParseOptions({"-idle", "86400"}).IdleSeconds, 86400);
+    EXPECT_EQ(ParseOptions({"--idle", "9"}).Where, Target::Root);
+    EXPECT_EQ(ParseOptions({"--window-id", "7", "--idle", "9"}).Where, Target::WindowId);
 
     const Options own = ParseOptions(
         {"-geometry", "320x200", "--delay", "20000", "-seed", "1700000000", "--frames", "5"});
@@ -424,6 +429,9 @@ TEST(ParseOptions, TellsAnUnusableValueInOneLineAndUsesTheDefault) {
         {"--seed", "-1"},
         {"--seed", "1.5"},
         {"--frames", "-1"},
+        {"--idle", "0"},
+        {"--idle", "86401"},
+        {"--idle", "5m"},
     };
     SaverSettings fromFile = settings::DefaultSettings();
     fromFile.PNum = 17, fromFile.KNum = 2, fromFile.WNum = 3, fromFile.BSpeed = 9;
@@ -433,8 +441,8 @@ TEST(ParseOptions, TellsAnUnusableValueInOneLineAndUsesTheDefault) {
     for (const Arguments& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         // After a good value of the same option, so that the default is seen to replace it.
-        Arguments line = {"--geometry", "300x200+1+2", "--delay",  "7",
-                          "--seed",     "5",           "--frames", "9"};
+        Arguments line = {"--geometry", "300x200+1+2", "--delay", "7",      "--seed",
+                          "5",          "--frames",    "9",       "--idle", "4"};
         line.insert(line.end(), args.begin(), args.end());
         const Options o = ParseOptions(line);
         ASSERT_EQ(o.Warnings.size(), 1u);
@@ -459,6 +467,7 @@ TEST(ParseOptions, TellsAnUnusableValueInOneLineAndUsesTheDefault) {
         EXPECT_EQ(o.DelayMicroseconds, option == "delay" ? defaults.DelayMicroseconds : 7);
         EXPECT_EQ(o.Seed, option == "seed" ? defaults.Seed : 5);
         EXPECT_EQ(o.Frames, option == "frames" ? defaults.Frames : 9);
+        EXPECT_EQ(o.IdleSeconds, option == "idle" ? 300 : 4);
     }
     EXPECT_EQ(Merged({"--planes", "5", "--planes", "50"}).PNum, 10);
     EXPECT_FALSE(Merged({"--music", ""}).Music);

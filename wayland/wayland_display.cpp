@@ -42,7 +42,7 @@ public:
           height_(surface.Height()) {}
 
     desktop::OutputFormat Format() const override {
-        return {width_, height_, gfx::PixelOrder::Rgb, compositor_.OutputNumber(surface_.Name())};
+        return {width_, height_, gfx::PixelOrder::Rgb, {}};
     }
 
     // The surface is not mapped before its first frame, so the copy shows the desktop.
@@ -269,10 +269,18 @@ private:
         if (closed_) return lost;
         // Giving an output waits for its snapshot, while which more outputs may come; those are
         // told at the next dispatch.
+        // In the order the compositor announced the outputs, whatever order their sizes came
+        // in: the shell numbers the outputs as they are given, and each scene seeds after its
+        // number.
+        std::vector<uint32_t> sized;
         for (const OutputEvent& event : events) {
-            if (event.What != Kind::Added && event.What != Kind::Resized) continue;
-            TakeBack(event.Name, sink);
-            Give(event.Name, sink);
+            if (event.What == Kind::Added || event.What == Kind::Resized)
+                sized.push_back(event.Name);
+        }
+        std::ranges::sort(sized, {}, [&](uint32_t name) { return compositor_.OutputNumber(name); });
+        for (const uint32_t name : sized) {
+            TakeBack(name, sink);
+            Give(name, sink);
         }
         return lost;
     }

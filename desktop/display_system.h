@@ -23,7 +23,8 @@ struct OutputFormat {
     int32_t Width = 0, Height = 0;
     gfx::PixelOrder Order = gfx::PixelOrder::Bgr;
     // The output's number among the display's monitors, when the display knows it (the daemon
-    // runs one program per monitor); else the shell numbers the outputs in the order given.
+    // runs one program per monitor); else, or when another output shows that number already,
+    // the shell gives it the lowest number free.
     std::optional<int32_t> Number;
 };
 

@@ -219,7 +219,12 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
     showing->Shown = std::move(output);
     Output& shown = *showing->Shown;
     const OutputFormat format = Answered([&] { return shown.Format(); });
-    showing->Number = format.Number.value_or(FreeNumber());
+    // A number another output shows already (a display's outputs renumbered after one went)
+    // gives way to the lowest free one, so that no two scenes are twins.
+    const bool taken = format.Number && std::ranges::any_of(showings_, [&](const auto& s) {
+                           return s->Number == *format.Number;
+                       });
+    showing->Number = format.Number && !taken ? *format.Number : FreeNumber();
     settings::SaverSettings settings = settings_;
     std::shared_ptr<const gfx::Image> desktop;
     if (settings.Desktop) {

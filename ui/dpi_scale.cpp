@@ -1,5 +1,10 @@
 #include "ui/dpi_scale.h"
 
+#include <memory>
+#include <vector>
+
+#include "ui/system_library.h"
+
 namespace ui {
 
 namespace {
@@ -13,13 +18,13 @@ constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the first per-monitor context.
 const HANDLE kPerMonitorContexts[] = {reinterpret_cast<HANDLE>(-4), reinterpret_cast<HANDLE>(-3)};
 
+// From the system directory only, so that no file of the same name beside the program can stand
+// in for it; kept loaded for the program's life.
 template <class Function>
-Function Find(const wchar_t* library, const char* name) {
-    HMODULE module = GetModuleHandleW(library);
-    if (!module) module = LoadLibraryW(library);
-    return module
-               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-               : nullptr;
+Function Find(const char* library, const char* name) {
+    static std::vector<std::unique_ptr<SystemLibrary>> loaded;
+    loaded.push_back(std::make_unique<SystemLibrary>(library));
+    return loaded.back()->Find<Function>(name);
 }
 
 int32_t SystemDpi() {
@@ -32,7 +37,7 @@ int32_t SystemDpi() {
 }  // namespace
 
 DpiScale ScaleAt(POINT point) {
-    static const auto getDpi = Find<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
+    static const auto getDpi = Find<GetDpiForMonitorFunction>("shcore.dll", "GetDpiForMonitor");
     UINT x = 0, y = 0;
     if (getDpi &&
         SUCCEEDED(
@@ -45,7 +50,7 @@ DpiScale ScaleAt(POINT point) {
 
 void UseMonitorDpi() {
     static const auto setContext =
-        Find<SetThreadDpiAwarenessContextFunction>(L"user32.dll", "SetThreadDpiAwarenessContext");
+        Find<SetThreadDpiAwarenessContextFunction>("user32.dll", "SetThreadDpiAwarenessContext");
     if (!setContext) return;
     for (HANDLE context : kPerMonitorContexts) {
         if (setContext(context)) return;

@@ -152,7 +152,6 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto known = std::make_unique<KnownOutput>();
         known->Name = name;
-        known->Number = announcedOutputs_++;
         known->Output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
         wl_output_add_listener(known->Output, &kOutputListener, &known->Mode);
         if (covering_) Cover(*known);
@@ -196,8 +195,11 @@ void Compositor::Uncover() {
 }
 
 std::optional<int32_t> Compositor::OutputNumber(uint32_t name) const {
+    int32_t number = 0;
     for (const auto& output : outputs_) {
-        if (output->Name == name) return output->Number;
+        if (output->Gone) continue;
+        if (output->Name == name) return number;
+        ++number;
     }
     return std::nullopt;
 }

@@ -63,8 +63,8 @@ public:
     std::vector<OutputEvent> TakeOutputEvents();
     void Drop(uint32_t name);
     size_t OutputCount() const { return outputs_.size(); }
-    // The output's place in the order the compositor announced its outputs (the first 0), which
-    // a later output never shares; none for a name that is no output.
+    // The output's place among the outputs there are, in the order the compositor announced
+    // them (the first 0); none for a name that is no output, or one gone.
     std::optional<int32_t> OutputNumber(uint32_t name) const;
     bool Covering() const { return covering_; }
 
@@ -107,7 +107,6 @@ private:
     // One output of the compositor's, from its announcement to its removal.
     struct KnownOutput {
         uint32_t Name = 0;
-        int32_t Number = 0;  // its place in the order the compositor announced the outputs
         wl_output* Output = nullptr;
         OutputMode Mode;
         std::unique_ptr<OutputSurface> Surface;
@@ -136,7 +135,6 @@ private:
     bool prepared_ = false;  // a read is prepared
     bool lost_ = false;
     std::vector<std::unique_ptr<KnownOutput>> outputs_;
-    int32_t announcedOutputs_ = 0;
     std::vector<std::unique_ptr<SeatInput>> seats_;
 };
 

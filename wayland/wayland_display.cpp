@@ -42,7 +42,7 @@ public:
           height_(surface.Height()) {}
 
     desktop::OutputFormat Format() const override {
-        return {width_, height_, gfx::PixelOrder::Rgb, {}};
+        return {width_, height_, gfx::PixelOrder::Rgb, compositor_.OutputNumber(surface_.Name())};
     }
 
     // The surface is not mapped before its first frame, so the copy shows the desktop.

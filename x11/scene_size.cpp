@@ -130,4 +130,11 @@ SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_
                     DisplayHeight(display, screen));
 }
 
+std::optional<int32_t> MonitorNumberAt(const std::vector<Box>& monitors, int32_t x, int32_t y) {
+    for (size_t n = 0; n < monitors.size(); ++n) {
+        if (monitors[n].Holds(x, y)) return static_cast<int32_t>(n);
+    }
+    return std::nullopt;
+}
+
 }  // namespace x11

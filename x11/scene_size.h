@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace x11 {
@@ -39,6 +40,11 @@ inline constexpr size_t kMostMonitors = 64;
 // kMostMonitors of them are taken.
 std::vector<Box> DistinctMonitors(const std::vector<Box>& monitors, int32_t screenWidth,
                                   int32_t screenHeight);
+
+// The number of the monitor that holds the point, in the order of monitors (the daemon's window
+// on a monitor is numbered as that monitor's scene on the root would be); none when no
+// monitor holds it.
+std::optional<int32_t> MonitorNumberAt(const std::vector<Box>& monitors, int32_t x, int32_t y);
 
 // The parts of the screen no monitor shows, as rectangles that do not overlap.
 std::vector<Box> DeadZone(const std::vector<Box>& monitors, int32_t screenWidth,

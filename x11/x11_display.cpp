@@ -361,6 +361,7 @@ public:
 
 private:
     void AddMonitors(desktop::OutputSink& sink);
+    std::optional<int32_t> MonitorOfWindow(const DrawnWindow& window) const;
     void Give(std::unique_ptr<WindowOutput> output, desktop::OutputSink& sink);
     void FollowOwnWindow(desktop::OutputSink& sink);
 
@@ -400,18 +401,36 @@ void X11Display::Give(std::unique_ptr<WindowOutput> output, desktop::OutputSink&
     sink.Add(std::move(output));
 }
 
+// The monitor that holds the window's middle.
+std::optional<int32_t> X11Display::MonitorOfWindow(const DrawnWindow& window) const {
+    const Window root = RootWindow(display_, DefaultScreen(display_));
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display_, window.Id, root, window.Width / 2, window.Height / 2, &x,
+                               &y, &child)) {
+        return std::nullopt;
+    }
+    return MonitorNumberAt(RootMonitors(display_), x, y);
+}
+
 void X11Display::AddOutputs(desktop::OutputSink& sink) {
     const int screen = DefaultScreen(display_);
     switch (options_.Where) {
         case desktop::Target::Root:
             AddMonitors(sink);
             break;
-        case desktop::Target::WindowId:
-            Give(std::make_unique<WindowOutput>(display_,
-                                                ExistingWindow(display_, options_.WindowId),
-                                                options_, command_, nullptr),
-                 sink);
+        case desktop::Target::WindowId: {
+            const DrawnWindow window = ExistingWindow(display_, options_.WindowId);
+            auto output =
+                std::make_unique<WindowOutput>(display_, window, options_, command_, nullptr);
+            // The daemon runs a program on each monitor's window: each seeds after its monitor,
+            // as the monitors' scenes on the root do.
+            if (options_.DaemonWindow) {
+                if (const auto number = MonitorOfWindow(window)) output->Number(*number);
+            }
+            Give(std::move(output), sink);
             break;
+        }
         case desktop::Target::OwnWindow: {
             const DrawnWindow window{None,
                                      CheckVisual(display_, DefaultVisual(display_, screen),

@@ -4,6 +4,7 @@ daemon expects."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
@@ -156,6 +157,27 @@ class DaemonTest(X11TestCase):
             shot = self.screen("monitors")
             return all(self.mostly(shot, colour, area) for area, colour in colours.items())
         wait_until(both_shown, 60, "each monitor's own part of the desktop as its ground")
+        self.assertEqual(self.daemon.program_stderr(), "")
+
+    def test_twin_monitors_under_the_daemon_show_different_scenes(self):
+        # The daemon runs a program on each monitor's window; each seeds after its monitor, so
+        # two monitors of one size do not show the same scene.
+        left, right = (1024, 768, 0, 0), (1024, 768, 1024, 0)
+        self.xvfb = self.own(Xvfb(2048, 768, self.directory, monitors=[left, right]))
+        self.daemon = self.own(Daemon(self.xvfb, ARGUMENTS + ["--frames", "1"], self.directory))
+        self.daemon.command("-activate")
+        halves = {}
+
+        def shown():
+            shot = self.screen("twins")
+            for name, area in (("left", left), ("right", right)):
+                halves[name] = os.path.join(self.directory, name + ".png")
+                subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % area, "+repage",
+                                halves[name]], check=True, timeout=60)
+            return all(self.mostly(halves[name], FILL, (1024, 768, 0, 0)) and
+                       len(x11bench.colour_histogram(halves[name])) > 2 for name in halves)
+        wait_until(shown, 60, "a scene on each monitor")
+        self.assertFalse(x11bench.same_pictures(halves["left"], halves["right"]))
         self.assertEqual(self.daemon.program_stderr(), "")
 
     def test_the_root_on_two_monitors_without_the_daemon_is_a_scene_on_each(self):

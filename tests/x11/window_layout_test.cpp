@@ -193,5 +193,21 @@ TEST(PlaceAlongTest, OffsetsFromEitherEdgeOfTheScreen) {
     EXPECT_EQ(PlaceAlong(32767, true, 16384, 1920), -32768);
 }
 
+TEST(MonitorNumberAtTest, ThePlaceOfTheMonitorThatHoldsThePoint) {
+    const std::vector<Box> monitors = {{0, 0, 1920, 1080}, {1920, 0, 1024, 768}};
+    const struct {
+        int32_t X, Y;
+        std::optional<int32_t> Number;
+    } cases[] = {
+        {960, 540, 0},         {1919, 1079, 0},           {1920, 0, 1},
+        {2432, 384, 1},        {2432, 900, std::nullopt},  // below the smaller monitor: none shows
+                                                           // it
+        {-1, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MonitorNumberAt(monitors, c.X, c.Y), c.Number) << c.X << "," << c.Y;
+    }
+}
+
 }  // namespace
 }  // namespace x11

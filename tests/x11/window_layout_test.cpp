@@ -199,9 +199,12 @@ TEST(MonitorNumberAtTest, ThePlaceOfTheMonitorThatHoldsThePoint) {
         int32_t X, Y;
         std::optional<int32_t> Number;
     } cases[] = {
-        {960, 540, 0},         {1919, 1079, 0},           {1920, 0, 1},
-        {2432, 384, 1},        {2432, 900, std::nullopt},  // below the smaller monitor: none shows
-                                                           // it
+        {960, 540, 0},
+        {1919, 1079, 0},
+        {1920, 0, 1},
+        {2432, 384, 1},
+        {2432, 900, std::nullopt},  // below the smaller monitor: none shows
+                                    // it
         {-1, 0, std::nullopt},
     };
     for (const auto& c : cases) {

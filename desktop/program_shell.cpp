@@ -178,7 +178,10 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
     auto showing = std::make_unique<Showing>();
     showing->Shown = std::move(output);
     Output& shown = *showing->Shown;
-    const OutputFormat format = Answered([&] { return shown.Format(); });
+    const OutputFormat format = Answered([&] {
+        shown.UseScale(settings_.Scale);
+        return shown.Format();
+    });
     settings::SaverSettings settings = settings_;
     std::shared_ptr<const gfx::Image> desktop;
     if (settings.Desktop) {

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,114 @@ TEST_F(PixelTest, WindowShowsTheMemoryCanvasFrame) {
     }
 }
 
+// The desktop's resources as xrdb merges them into the root's RESOURCE_MANAGER property; none
+// for an empty text.
+void SetResources(Display* display, const std::string& name, const std::string& text) {
+    XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    if (text.empty()) return;
+    const std::string command = "printf '" + text + "' | DISPLAY=" + name + " xrdb -merge";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The frame of `width` x `height` screen pixels as the scene pixels it shows at `scale`: one
+// pixel a block, once every block is found to be of one colour; nothing when one is not.
+std::optional<gfx::Image> OnePixelABlock(const gfx::Image& seen, int scale) {
+    const int width = (seen.Width + scale - 1) / scale, height = (seen.Height + scale - 1) / scale;
+    gfx::Image scene{width, height, {}};
+    for (int y = 0; y < seen.Height; ++y) {
+        for (int x = 0; x < seen.Width; ++x) {
+            if (seen.At(x, y) != seen.At(x / scale * scale, y / scale * scale)) return std::nullopt;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) scene.Pixels.push_back(seen.At(x * scale, y * scale));
+    }
+    return scene;
+}
+
+// The scene's frame as s x s blocks, cut at width x height.
+gfx::Image Enlarged(const gfx::Image& frame, int scale, int width, int height) {
+    gfx::Image shown{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) shown.Pixels.push_back(frame.At(x / scale, y / scale));
+    }
+    return shown;
+}
+
+struct ScaleCase {
+    const char* what;
+    std::string resources;  // the desktop's X resources; empty for none
+    std::vector<std::string> args;
+    int scale;
+    int width, height;  // the window; a window smaller than the screen is a preview
+};
+
+// Each scene pixel is an s x s block of the window, and the scene is the memory canvas's at the
+// screen's size divided by s (rounded up: the last blocks are cut), also after frames that
+// scrolled and sent only their damage. A preview shrinks that scene.
+TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
+    const ScaleCase cases[] = {
+        {"Xft.dpi 192 gives 2", "Xft.dpi:\\t192\\n", {}, 2, kScreenWidth, kScreenHeight},
+        {"--scale 2 without resources", "", {"--scale", "2"}, 2, kScreenWidth, kScreenHeight},
+        {"--scale 3 over Xft.dpi 192, blocks cut at the edges",
+         "Xft.dpi: 192\\n",
+         {"--scale", "3"},
+         3,
+         kScreenWidth,
+         kScreenHeight},
+        {"--scale 1 over Xft.dpi 288",
+         "Xft.dpi: 288\\n",
+         {"--scale", "1"},
+         1,
+         kScreenWidth,
+         kScreenHeight},
+        {"a preview shrinks the scaled scene", "Xft.dpi: 192\\n", {}, 2, 200, 150},
+    };
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true, settings.BSpeed = 7;
+    settings.PNum = 2, settings.KNum = 1;
+    for (const ScaleCase& c : cases) {
+        SetResources(X(), xvfb_->Name(), c.resources);
+        const int sceneWidth = (kScreenWidth + c.scale - 1) / c.scale;
+        const int sceneHeight = (kScreenHeight + c.scale - 1) / c.scale;
+        for (const int frames : {1, 2, 7}) {
+            SCOPED_TRACE(std::string(c.what) + ", frame " + std::to_string(frames));
+            const Window window = testing::MakeWindow(X(), c.width, c.height);
+            // Few sprites, so that the frames after the first send only their damage.
+            std::vector<std::string> args = {"--background", "picture",
+                                             "--speed",      "7",
+                                             "--planes",     "2",
+                                             "--clouds",     "1",
+                                             "--frames",     std::to_string(frames)};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            Start(window, args);
+            const bool preview = c.width < kScreenWidth;
+            const gfx::Image expected =
+                preview
+                    ? ExpectedFrame(settings, frames, c.width, c.height, sceneWidth, sceneHeight)
+                    : ExpectedFrame(settings, frames, sceneWidth, sceneHeight, sceneWidth,
+                                    sceneHeight);
+            std::string difference = "nothing seen";
+            const bool shown = testing::WaitFor(
+                [&] {
+                    const gfx::Image seen = testing::Screenshot(X(), window);
+                    const auto scene =
+                        preview ? std::optional(seen) : OnePixelABlock(seen, c.scale);
+                    difference = scene ? testing::Difference(*scene, expected)
+                                       : "a block of more than one colour";
+                    return difference.empty();
+                },
+                30s);
+            EXPECT_TRUE(shown) << difference << "\nstderr: " << program_->Stderr();
+            ExpectEndsOnSigterm();
+            EXPECT_EQ(program_->Stderr(), "");
+            XDestroyWindow(X(), window);
+            XSync(X(), False);
+        }
+    }
+}
+
 // Shrunk, the frame keeps its shape between bars of the fill colour.
 TEST_F(PixelTest, ResizedWindowGetsTheFrameAtItsNewSize) {
     const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
@@ -334,6 +443,49 @@ TEST_F(PixelTest, RootShowsAScenePerMonitorAndFillsWhatNoneShows) {
         if (monitors[0].Right == monitors[1].Right) {
             EXPECT_NE(frames[0].Pixels, frames[1].Pixels) << "twin monitors show the same scene";
         }
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+    }
+}
+
+// Scaled on the root, each monitor shows its own scene, the monitor's size divided by the
+// scale, as blocks cut at the monitor's edges.
+TEST_F(PixelTest, RootScalesTheScenePerMonitor) {
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true, settings.LBack = 0x00CC6633;
+    settings.PNum = 2, settings.KNum = 1;
+    const std::vector<gfx::Rect> monitors = {{0, 0, 400, 479}, {400, 0, 239, 181}};
+    SetMonitors(xvfb_->Name(), monitors);
+    const struct {
+        const char* resources;
+        std::vector<std::string> args;
+        int scale;
+    } cases[] = {{"Xft.dpi: 192\\n", {}, 2}, {"", {"--scale", "3"}, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        SetResources(X(), xvfb_->Name(), c.resources);
+        std::vector<std::string> args = {"--root",  "--background", "picture", "--fill-color",
+                                         "#3366cc", "--planes",     "2",       "--clouds",
+                                         "1",       "--frames",     "7"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        StartOnItsOwn(args);
+        gfx::Image expected{kScreenWidth, kScreenHeight,
+                            std::vector<gfx::Color>(kScreenWidth * kScreenHeight, settings.LBack)};
+        for (size_t n = 0; n < monitors.size(); ++n) {
+            const gfx::Rect& m = monitors[n];
+            const int width = (m.Right + c.scale - 1) / c.scale;
+            const int height = (m.Bottom + c.scale - 1) / c.scale;
+            const gfx::Image shown =
+                Enlarged(ExpectedFrame(settings, 7, width, height, width, height,
+                                       kSeed + static_cast<int64_t>(n)),
+                         c.scale, m.Right, m.Bottom);
+            for (int y = 0; y < m.Bottom; ++y) {
+                std::copy_n(shown.Pixels.begin() + static_cast<ptrdiff_t>(y) * m.Right, m.Right,
+                            expected.Pixels.begin() +
+                                static_cast<ptrdiff_t>(m.Top + y) * kScreenWidth + m.Left);
+            }
+        }
+        ExpectShows(DefaultRootWindow(X()), expected);
         ExpectEndsOnSigterm();
         EXPECT_EQ(program_->Stderr(), "");
     }

@@ -307,6 +307,7 @@ struct ScaleCase {
     std::vector<std::string> args;
     int scale;
     int width, height;  // the window; a window smaller than the screen is a preview
+    std::string file;   // settings.ini; empty for none
 };
 
 // Each scene pixel is an s x s block of the window, and the scene is the memory canvas's at the
@@ -314,27 +315,40 @@ struct ScaleCase {
 // scrolled and sent only their damage. A preview shrinks that scene.
 TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
     const ScaleCase cases[] = {
-        {"Xft.dpi 192 gives 2", "Xft.dpi:\\t192\\n", {}, 2, kScreenWidth, kScreenHeight},
-        {"--scale 2 without resources", "", {"--scale", "2"}, 2, kScreenWidth, kScreenHeight},
+        {"Xft.dpi 192 gives 2", "Xft.dpi:\\t192\\n", {}, 2, kScreenWidth, kScreenHeight, ""},
+        {"--scale 2 without resources", "", {"--scale", "2"}, 2, kScreenWidth, kScreenHeight, ""},
         {"--scale 3 over Xft.dpi 192, blocks cut at the edges",
          "Xft.dpi: 192\\n",
          {"--scale", "3"},
          3,
          kScreenWidth,
-         kScreenHeight},
+         kScreenHeight,
+         ""},
         {"--scale 1 over Xft.dpi 288",
          "Xft.dpi: 288\\n",
          {"--scale", "1"},
          1,
          kScreenWidth,
-         kScreenHeight},
-        {"a preview shrinks the scaled scene", "Xft.dpi: 192\\n", {}, 2, 200, 150},
+         kScreenHeight,
+         ""},
+        {"Scale=3 of the settings file over Xft.dpi 192",
+         "Xft.dpi: 192\\n",
+         {},
+         3,
+         kScreenWidth,
+         kScreenHeight,
+         "[VedadaZeraz]\nScale=3\n"},
+        {"a preview shrinks the scaled scene", "Xft.dpi: 192\\n", {}, 2, 200, 150, ""},
     };
     SaverSettings settings = settings::DefaultSettings();
     settings.Desktop = false, settings.Bitmap = true, settings.BSpeed = 7;
     settings.PNum = 2, settings.KNum = 1;
+    const std::filesystem::path file = home_ / ".config" / "vedadazeraz" / "settings.ini";
+    std::filesystem::create_directories(file.parent_path());
     for (const ScaleCase& c : cases) {
         SetResources(X(), xvfb_->Name(), c.resources);
+        std::filesystem::remove(file);
+        if (!c.file.empty()) std::ofstream(file) << c.file;
         const int sceneWidth = (kScreenWidth + c.scale - 1) / c.scale;
         const int sceneHeight = (kScreenHeight + c.scale - 1) / c.scale;
         for (const int frames : {1, 2, 7}) {

@@ -388,6 +388,44 @@ TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
     }
 }
 
+// The RESOURCE_MANAGER property is whoever holds the display's to write: one too large to be
+// a desktop's, of another type or of any bytes gives no scale, and says nothing.
+TEST_F(PixelTest, HostileResourcesGiveNoScale) {
+    const std::string huge = "Xft.dpi: 192\n" + std::string(3 << 20, 'x') + "\nXft.dpi: 192\n";
+    // A line continued into a NUL, and a byte no text has before the number.
+    const char anyBytes[] =
+        "Xft.dpi: 192\\\n\0\xff:\nXft.dpi:\x80"
+        "192\n";
+    const std::string bytes(anyBytes, sizeof anyBytes - 1);
+    const long number = 192;  // Xlib takes format 32 as longs
+    const struct {
+        const char* what;
+        Atom type;
+        int format;
+        const void* data;
+        int count;
+    } cases[] = {
+        {"larger than any desktop's", XA_STRING, 8, huge.data(), static_cast<int>(huge.size())},
+        {"any bytes", XA_STRING, 8, bytes.data(), static_cast<int>(bytes.size())},
+        {"a number, not text", XA_CARDINAL, 32, &number, 1},
+    };
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Fills = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XChangeProperty(X(), DefaultRootWindow(X()), XA_RESOURCE_MANAGER, c.type, c.format,
+                        PropModeReplace, static_cast<const unsigned char*>(c.data), c.count);
+        XSync(X(), False);
+        const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+        Start(window, {"--background", "fill", "--frames", "2"});
+        ExpectShows(window, ExpectedFrame(settings, 2, kScreenWidth, kScreenHeight));
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+        XDestroyWindow(X(), window);
+        XSync(X(), False);
+    }
+}
+
 // Shrunk, the frame keeps its shape between bars of the fill colour.
 TEST_F(PixelTest, ResizedWindowGetsTheFrameAtItsNewSize) {
     const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);

@@ -388,6 +388,42 @@ TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
     }
 }
 
+// Scaled, the daemon's screenshot of the screen becomes the scene's desktop one pixel a block:
+// the top-left pixel of each.
+TEST_F(PixelTest, ScaledDesktopGroundIsTheScreenshotOnePixelABlock) {
+    constexpr int kScale = 3;
+    constexpr int kWidth = (kScreenWidth + kScale - 1) / kScale;
+    constexpr int kHeight = (kScreenHeight + kScale - 1) / kScale;
+    const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+    const Pixmap shot = HangScreenshot(X(), window);
+    Start(window, {"--scale", "3", "--planes", "2", "--clouds", "1", "--frames", "2"});
+    SaverSettings settings = settings::DefaultSettings();
+    settings.PNum = 2, settings.KNum = 1;
+    scene::ScenePlatform platform = scene::MakeMemoryPlatform(kWidth, kHeight, kSeed);
+    platform.GrabScreen = [](gfx::Canvas& dest) {
+        gfx::MemoryCanvas desktop(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                desktop.SetPixel(x, y,
+                                 scene::SyntheticDesktopColor(x * kScale, y * kScale, kScreenWidth,
+                                                              kScreenHeight));
+            }
+        }
+        dest.SetCopyMode(gfx::kSrcCopy);
+        dest.CopyRect({0, 0, kWidth, kHeight}, desktop, {0, 0, kWidth, kHeight});
+    };
+    scene::FlightScene flight(settings, std::move(platform),
+                              scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
+    flight.SetUp();
+    for (int i = 0; i < 2; ++i) flight.Step();
+    const gfx::Image expected = dynamic_cast<gfx::MemoryCanvas&>(*flight.WorkBitmap).ToImage();
+    ExpectShows(window, Enlarged(expected, kScale, kScreenWidth, kScreenHeight));
+    ExpectEndsOnSigterm();
+    EXPECT_EQ(program_->Stderr(), "");
+    XFreePixmap(X(), shot);
+    XDestroyWindow(X(), window);
+}
+
 // The RESOURCE_MANAGER property is whoever holds the display's to write: one too large to be
 // a desktop's, of another type or of any bytes gives no scale, and says nothing.
 TEST_F(PixelTest, HostileResourcesGiveNoScale) {

@@ -100,11 +100,11 @@ class PixelScaleTest(wb.WineTestCase):
             wb.reg_delete(DESKTOP, "LogPixels")  # read once, when the process starts
         return process, range(int(began), int(time.time()) + 1)
 
-    def assert_blocks_of_the_scene(self, layout, scale, seconds):
+    def assert_blocks_of_the_scene(self, layout, scale, references, unlike=None):
         """Waits for a screenshot in which every monitor shows scale x scale blocks that are,
-        one pixel a block, a frame of the memory canvas scene of its size -> what each found."""
-        references = [SceneFrames(scene_length(w, scale), scene_length(h, scale), seconds)
-                      for w, h, _, _ in layout]
+        one pixel a block, a frame of its reference (SceneFrames), other than the one it found
+        in `unlike` -> what each found."""
+        unlike = unlike or [None] * len(layout)
         found = []
 
         def every_monitor_matches():
@@ -114,7 +114,7 @@ class PixelScaleTest(wb.WineTestCase):
                 part = wb.screen_part(shot, [x, y, x + width, y + height])
                 scene = taken_block_by_block(part, width, height, scale)
                 found.append(scene is not None and reference.find(scene))
-            return all(found)
+            return all(found) and all(f != u for f, u in zip(found, unlike))
         wb.wait_until(every_monitor_matches, timeout=120,
                       what="every monitor showing its scene in %d x %d blocks (found %r)"
                       % (scale, scale, found))
@@ -122,11 +122,12 @@ class PixelScaleTest(wb.WineTestCase):
 
     def check_run(self, layout, dpi, stored, scale):
         process, seconds = self.start_at(layout, dpi, stored)
-        first = self.assert_blocks_of_the_scene(layout, scale, seconds)
-        # Frames after the first go as their scroll and their enlarged strips.
-        later = self.assert_blocks_of_the_scene(layout, scale, seconds)
-        for before, after in zip(first, later):
-            self.assertNotEqual(before, after)
+        references = [SceneFrames(scene_length(w, scale), scene_length(h, scale), seconds)
+                      for w, h, _, _ in layout]
+        first = self.assert_blocks_of_the_scene(layout, scale, references)
+        # Frames after the first go as their scroll and their enlarged strips, and the scenes
+        # go on.
+        self.assert_blocks_of_the_scene(layout, scale, references, unlike=first)
         self.assertTrue(process.running())
         wb.xdotool("click", "1")
         self.assertEqual(process.wait(20), 0)

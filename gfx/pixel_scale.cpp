@@ -41,6 +41,8 @@ void EnlargeRow(const uint32_t* source, uint32_t* target, int32_t width) {
     for (int32_t i = 0; i < width % Scale; ++i) target[i] = source[whole];
 }
 
+bool Chosen(int32_t storedScale) { return storedScale >= 1 && storedScale <= kLargestPixelScale; }
+
 using RowEnlarger = void (*)(const uint32_t*, uint32_t*, int32_t);
 
 constexpr RowEnlarger kRowEnlargers[kLargestPixelScale] = {
@@ -56,8 +58,7 @@ int32_t ScaleForDpi(int32_t dpi) {
 }
 
 int32_t ChooseScale(int32_t storedScale, int32_t dpi) {
-    if (storedScale >= 1 && storedScale <= kLargestPixelScale) return storedScale;
-    return ScaleForDpi(dpi);
+    return Chosen(storedScale) ? storedScale : ScaleForDpi(dpi);
 }
 
 int32_t SceneLength(int32_t screen, int32_t scale) {
@@ -97,6 +98,31 @@ void EnlargeRect(const uint32_t* source, int32_t sourceStride, uint32_t* target,
         }
         y = blockEnd;
     }
+}
+
+void ShrinkToScene(const uint32_t* source, int32_t sourceStride, int32_t sourceWidth,
+                   int32_t sourceHeight, uint32_t* target, int32_t targetStride, int32_t scale) {
+    const int32_t width = SceneLength(sourceWidth, scale);
+    const int32_t height = SceneLength(sourceHeight, scale);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* from = source + static_cast<ptrdiff_t>(y) * scale * sourceStride;
+        uint32_t* to = target + static_cast<ptrdiff_t>(y) * targetStride;
+        for (int32_t x = 0; x < width; ++x) to[x] = from[static_cast<ptrdiff_t>(x) * scale];
+    }
+}
+
+std::vector<MonitorScale> ScaleMonitors(std::span<const Rect> monitors, int32_t storedScale,
+                                        const std::function<int32_t(size_t index)>& dpiOf) {
+    std::vector<MonitorScale> scales;
+    scales.reserve(monitors.size());
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const Rect& area = monitors[i];
+        // The DPI is asked only where it decides.
+        const int32_t scale = Chosen(storedScale) ? storedScale : ScaleForDpi(dpiOf(i));
+        scales.push_back({scale, SceneLength(area.Right - area.Left, scale),
+                          SceneLength(area.Bottom - area.Top, scale)});
+    }
+    return scales;
 }
 
 }  // namespace gfx

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
 
 #include "gfx/rect.h"
 
@@ -31,5 +34,22 @@ Rect EnlargedRect(const Rect& rect, int32_t scale, int32_t targetWidth, int32_t 
 void EnlargeRect(const uint32_t* source, int32_t sourceStride, uint32_t* target,
                  int32_t targetStride, int32_t targetWidth, int32_t targetHeight, const Rect& rect,
                  int32_t scale);
+
+// The scene's picture of a screen picture (a desktop snapshot): the top-left pixel of each
+// scale x scale block, the blocks cut at the source's right and bottom edges. The target holds
+// SceneLength of each side. Strides in pixels.
+void ShrinkToScene(const uint32_t* source, int32_t sourceStride, int32_t sourceWidth,
+                   int32_t sourceHeight, uint32_t* target, int32_t targetStride, int32_t scale);
+
+// A monitor's scene: its pixel scale and its size in scene pixels.
+struct MonitorScale {
+    int32_t Scale = 1;
+    int32_t SceneWidth = 0, SceneHeight = 0;
+};
+
+// Each monitor's scene, in the monitors' order (screen rectangles), at the stored Scale when it
+// is 1..8, else at the scale of the monitor's own DPI, which dpiOf(i) gives for monitor i.
+std::vector<MonitorScale> ScaleMonitors(std::span<const Rect> monitors, int32_t storedScale,
+                                        const std::function<int32_t(size_t index)>& dpiOf);
 
 }  // namespace gfx

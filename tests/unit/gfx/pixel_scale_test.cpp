@@ -133,5 +133,58 @@ TEST(PixelScale, EnlargedRectIsTheScreenPartOfAScenePart) {
     EXPECT_THROW(EnlargeRect(&pixel, 1, &pixel, 1, 1, 1, {0, 0, 1, 1}, 9), vz::Exception);
 }
 
+TEST(PixelScale, ShrinkingAnEnlargedPictureGivesItBack) {
+    for (int32_t scale = 1; scale <= kLargestPixelScale; ++scale) {
+        SCOPED_TRACE(scale);
+        const int32_t width = 19, height = 13;  // cut blocks at most scales
+        const int32_t sceneWidth = SceneLength(width, scale),
+                      sceneHeight = SceneLength(height, scale);
+        std::vector<uint32_t> scene(static_cast<size_t>(sceneWidth) * sceneHeight);
+        for (size_t i = 0; i < scene.size(); ++i) scene[i] = static_cast<uint32_t>(i * 40503 + 1);
+        std::vector<uint32_t> screen(static_cast<size_t>(width + 2) * height);
+        EnlargeRect(scene.data(), sceneWidth, screen.data(), width + 2, width, height,
+                    {0, 0, sceneWidth, sceneHeight}, scale);
+        std::vector<uint32_t> back(scene.size(), kUntouched);
+        ShrinkToScene(screen.data(), width + 2, width, height, back.data(), sceneWidth, scale);
+        EXPECT_EQ(back, scene);
+    }
+}
+
+// Monitors that differ in DPI each get the scale of their own; a stored scale of 1..8 is every
+// monitor's, and only then is no monitor's DPI asked.
+TEST(PixelScale, EachMonitorTakesTheScaleOfItsOwnDpiUnlessOneIsStored) {
+    const std::vector<Rect> monitors = {
+        {0, 0, 1920, 1080}, {1920, 0, 5760, 2160}, {-1280, 0, 0, 1024}, {0, 1080, 1000, 1601}};
+    const std::vector<int32_t> dpis = {96, 192, 144, 288};
+    const struct {
+        int32_t stored;
+        std::vector<MonitorScale> expected;
+        bool asksDpi;
+    } cases[] = {
+        {0, {{1, 1920, 1080}, {2, 1920, 1080}, {2, 640, 512}, {3, 334, 174}}, true},
+        {9, {{1, 1920, 1080}, {2, 1920, 1080}, {2, 640, 512}, {3, 334, 174}}, true},
+        {-1, {{1, 1920, 1080}, {2, 1920, 1080}, {2, 640, 512}, {3, 334, 174}}, true},
+        {1, {{1, 1920, 1080}, {1, 3840, 2160}, {1, 1280, 1024}, {1, 1000, 521}}, false},
+        {3, {{3, 640, 360}, {3, 1280, 720}, {3, 427, 342}, {3, 334, 174}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::vector<size_t> asked;
+        const std::vector<MonitorScale> got = ScaleMonitors(monitors, c.stored, [&](size_t i) {
+            asked.push_back(i);
+            return dpis.at(i);
+        });
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ((std::vector{got[i].Scale, got[i].SceneWidth, got[i].SceneHeight}),
+                      (std::vector{c.expected[i].Scale, c.expected[i].SceneWidth,
+                                   c.expected[i].SceneHeight}))
+                << "monitor " << i;
+        }
+        const std::vector<size_t> everyMonitor = {0, 1, 2, 3};
+        EXPECT_EQ(asked, c.asksDpi ? everyMonitor : std::vector<size_t>());
+    }
+}
+
 }  // namespace
 }  // namespace gfx

@@ -130,11 +130,9 @@ bool EndsTheRun(const XKeyEvent& key) {
 // The desktop at the scene's size: the top-left pixel of each scale x scale block.
 gfx::Image OnePixelABlock(const gfx::Image& shot, int32_t scale) {
     gfx::Image scene{gfx::SceneLength(shot.Width, scale), gfx::SceneLength(shot.Height, scale), {}};
-    scene.Pixels.reserve(static_cast<size_t>(scene.Width) * scene.Height);
-    for (int32_t y = 0; y < scene.Height; ++y) {
-        for (int32_t x = 0; x < scene.Width; ++x)
-            scene.Pixels.push_back(shot.At(x * scale, y * scale));
-    }
+    scene.Pixels.resize(static_cast<size_t>(scene.Width) * scene.Height);
+    gfx::ShrinkToScene(shot.Pixels.data(), shot.Width, shot.Width, shot.Height, scene.Pixels.data(),
+                       scene.Width, scale);
     return scene;
 }
 

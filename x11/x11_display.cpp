@@ -145,8 +145,12 @@ public:
                  std::span<char* const> command, OwnWindow* own,
                  const std::optional<Box>& monitor = std::nullopt);
 
+    // A preview (a window smaller than its monitor) shrinks the monitor's scene as it is at
+    // scale 1, as the Windows preview does.
     void UseScale(int32_t stored) override {
-        scale_ = gfx::ChooseScale(stored, ResourceDpi(display_));
+        const bool preview = !monitor_ && own_ == nullptr &&
+                             (window_.Width < size_.Width || window_.Height < size_.Height);
+        scale_ = preview ? 1 : gfx::ChooseScale(stored, ResourceDpi(display_));
     }
     desktop::OutputFormat Format() const override {
         return {gfx::SceneLength(size_.Width, scale_), gfx::SceneLength(size_.Height, scale_),

@@ -312,7 +312,7 @@ struct ScaleCase {
 
 // Each scene pixel is an s x s block of the window, and the scene is the memory canvas's at the
 // screen's size divided by s (rounded up: the last blocks are cut), also after frames that
-// scrolled and sent only their damage. A preview shrinks that scene.
+// scrolled and sent only their damage. A preview shrinks the monitor's scene as at scale 1.
 TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
     const ScaleCase cases[] = {
         {"Xft.dpi 192 gives 2", "Xft.dpi:\\t192\\n", {}, 2, kScreenWidth, kScreenHeight, ""},
@@ -338,7 +338,13 @@ TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
          kScreenWidth,
          kScreenHeight,
          "[VedadaZeraz]\nScale=3\n"},
-        {"a preview shrinks the scaled scene", "Xft.dpi: 192\\n", {}, 2, 200, 150, ""},
+        {"a preview shrinks the monitor's scene at scale 1",
+         "Xft.dpi: 192\\n",
+         {"--scale", "2"},
+         1,
+         200,
+         150,
+         ""},
     };
     SaverSettings settings = settings::DefaultSettings();
     settings.Desktop = false, settings.Bitmap = true, settings.BSpeed = 7;

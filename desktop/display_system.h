@@ -44,6 +44,9 @@ class Output {
 public:
     virtual ~Output() = default;
 
+    // The stored whole-pixel scale (settings::SaverSettings::Scale: 1..8, else by the display's
+    // DPI), given before Format. A display system that shows one scene pixel a pixel ignores it.
+    virtual void UseScale(int32_t /*stored*/) {}
     virtual OutputFormat Format() const = 0;
     // Before the output is shown: what the desktop looks like there.
     virtual DesktopGround TakeDesktop() = 0;

@@ -51,10 +51,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return std::move(file.Bytes);
 }
 
-}  // namespace
-
-std::optional<bool> GrabDesktopImagesIn(std::string_view resources) {
-    std::optional<bool> found;
+// Each resource of the text as its name and its value, untrimmed, in order: comments skipped,
+// continued lines joined.
+template <class Take>
+void ForEachResource(std::string_view resources, Take take) {
     std::string line;
     while (!resources.empty()) {
         const size_t end = resources.find('\n');
@@ -70,12 +70,52 @@ std::optional<bool> GrabDesktopImagesIn(std::string_view resources) {
         line.append(piece);
         const std::string_view text = Trim(line);
         const size_t colon = text.find(':');
-        if (!text.empty() && text[0] != '!' && text[0] != '#' && colon != std::string_view::npos &&
-            NamesThePreference(text.substr(0, colon))) {
-            if (const auto value = Boolean(text.substr(colon + 1))) found = value;
+        if (!text.empty() && text[0] != '!' && text[0] != '#' && colon != std::string_view::npos) {
+            take(text.substr(0, colon), text.substr(colon + 1));
         }
         line.clear();
     }
+}
+
+// A DPI as Xft reads it, a decimal number, rounded to the nearest whole one; nothing for
+// anything else or a value no screen has.
+std::optional<int32_t> Dpi(std::string_view text) {
+    text = Trim(text);
+    const size_t point = std::min(text.find('.'), text.size());
+    const std::string_view whole = text.substr(0, point), fraction = text.substr(point);
+    const auto digits = [](std::string_view d) {
+        return std::ranges::all_of(d, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 5 || !digits(whole) ||
+        !digits(fraction.substr(std::min<size_t>(fraction.size(), 1)))) {
+        return std::nullopt;
+    }
+    int32_t dpi = 0;
+    for (const char c : whole) dpi = dpi * 10 + (c - '0');
+    if (fraction.size() > 1 && fraction[1] >= '5') ++dpi;
+    if (dpi < 1 || dpi > kHighestDpi) return std::nullopt;
+    return dpi;
+}
+
+}  // namespace
+
+std::optional<bool> GrabDesktopImagesIn(std::string_view resources) {
+    std::optional<bool> found;
+    ForEachResource(resources, [&](std::string_view name, std::string_view value) {
+        if (!NamesThePreference(name)) return;
+        if (const auto read = Boolean(value)) found = read;
+    });
+    return found;
+}
+
+// Xft looks the resource up as Xft.dpi (class Xft.Dpi); of the entries that match it, the last
+// one counts, readable or not.
+std::optional<int32_t> XftDpiIn(std::string_view resources) {
+    std::optional<int32_t> found;
+    ForEachResource(resources, [&](std::string_view name, std::string_view value) {
+        name = Trim(name);
+        if (name == "Xft.dpi" || name == "Xft*dpi" || name == "*dpi") found = Dpi(value);
+    });
     return found;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,11 @@ bool GrabDesktopImages(const std::optional<std::string>& userFile,
 // other file counts as missing.
 bool ReadGrabDesktopImages(const char* home,
                            const char* appDefaultsPath = "/etc/X11/app-defaults/XScreenSaver");
+
+// The DPI the desktop set for its fonts, Xft.dpi, in resource text such as the RESOURCE_MANAGER
+// property of an X display (the last entry for it; nothing when that one is not a DPI from 1 to
+// kHighestDpi).
+inline constexpr int32_t kHighestDpi = 10000;
+std::optional<int32_t> XftDpiIn(std::string_view resources);
 
 }  // namespace desktop

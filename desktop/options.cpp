@@ -7,6 +7,7 @@
 
 #include "base/quoted_text.h"
 #include "desktop/x_colour.h"
+#include "gfx/pixel_scale.h"
 #include "settings/settings_table.h"
 #include "settings/value_name.h"
 
@@ -97,6 +98,15 @@ bool Path(Options& options, std::string_view name, const Arg& a) {
 void Music(Options& options, const Arg& a) {
     const bool given = Path(options, "LMusic", a);
     Switch(options, "Music", given || DefaultOf<bool>("Music"));
+}
+
+// A whole-pixel scale, or auto (the stored default, 0): by the display's DPI.
+void Scale(Options& options, const Arg& a) {
+    const auto number = ParseDecimal(a.Value);
+    const bool chosen = number && *number >= 1 && *number <= gfx::kLargestPixelScale;
+    if (!chosen && a.Value != "auto") Unusable(options, a, "a number from 1 to 8, or auto");
+    options.Overrides.push_back(
+        {"Scale", chosen ? static_cast<int32_t>(*number) : DefaultOf<int32_t>("Scale")});
 }
 
 // Takes the leading decimal digits of text, if any.
@@ -243,6 +253,8 @@ constexpr Rule kRules[] = {
      [](Options& o, const Arg& a) { Switch(o, "Wood", a.On); }},
     {Group::Settings, "big-plane", "", true, "the big plane on or off", "on",
      [](Options& o, const Arg& a) { Switch(o, "Bigplane", a.On); }},
+    {Group::Settings, "scale", "N|auto", false,
+     "show each scene pixel as N x N screen pixels, 1..8; auto: by Xft.dpi", "auto", Scale},
     {Group::Settings, "music", "FILE", false, "play this MIDI file once", "", Music},
     {Group::Settings, "play-music", "", false, "play the settings' MIDI file once", "",
      [](Options& o, const Arg&) { Switch(o, "Music", true); }},

@@ -218,7 +218,10 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
     auto showing = std::make_unique<Showing>();
     showing->Shown = std::move(output);
     Output& shown = *showing->Shown;
-    const OutputFormat format = Answered([&] { return shown.Format(); });
+    const OutputFormat format = Answered([&] {
+        shown.UseScale(settings_.Scale);
+        return shown.Format();
+    });
     // A number another output shows already (a display's outputs renumbered after one went)
     // gives way to the lowest free one, so that no two scenes are twins.
     const bool taken = format.Number && std::ranges::any_of(showings_, [&](const auto& s) {

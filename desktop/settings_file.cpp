@@ -78,6 +78,7 @@ LoadedSettings LoadSettingsFile(const std::filesystem::path& path,
         for (const settings::SettingRow& row : settings::SettingsTable()) {
             TellRefused(backend, row, report);
         }
+        TellRefused(backend, settings::ScaleSetting(), report);
         return loaded;
     } catch (const vz::Exception& e) {
         report(std::string(e.what()) + "; using the default settings");

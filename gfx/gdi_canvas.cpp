@@ -110,6 +110,16 @@ Color GdiCanvas::Pixel(int32_t x, int32_t y) const {
     return SwapRedBlue(bits_[static_cast<size_t>(y) * width_ + x] & 0x00FFFFFF);
 }
 
+const uint32_t* GdiCanvas::Bits() const {
+    SyncWithGdi();
+    return bits_;
+}
+
+uint32_t* GdiCanvas::Bits() {
+    SyncWithGdi();
+    return bits_;
+}
+
 Image GdiCanvas::ToImage() const {
     SyncWithGdi();
     Image image{width_, height_, std::vector<Color>(static_cast<size_t>(width_) * height_)};

@@ -32,6 +32,11 @@ public:
     // The pixel as 0x00BBGGRR, read from the DIB after flushing GDI's queue.
     Color Pixel(int32_t x, int32_t y) const;
     Image ToImage() const;
+    // The pixels as 0x00RRGGBB, in rows of Stride(), after flushing GDI's queue: for the
+    // presentation's own copies, which need no flush after writing them.
+    const uint32_t* Bits() const;
+    uint32_t* Bits();
+    int32_t Stride() const { return width_ > 0 ? width_ : 1; }
 
 private:
     // Flushes GDI's queue if GDI may have work pending on these pixels.

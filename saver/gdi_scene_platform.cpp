@@ -5,6 +5,7 @@
 #include "base/exception.h"
 #include "gfx/bitmap_file.h"
 #include "gfx/gdi_canvas.h"
+#include "gfx/pixel_scale.h"
 
 namespace saver {
 
@@ -47,17 +48,21 @@ scene::ScenePlatform GdiScenePlatform() {
     return platform;
 }
 
-scene::ScenePlatform GdiScenePlatform(const RECT& monitor) {
+scene::ScenePlatform GdiScenePlatform(const RECT& monitor, int32_t scale) {
     scene::ScenePlatform platform = CommonPlatform();
-    const int32_t width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
+    const int32_t width = gfx::SceneLength(monitor.right - monitor.left, scale);
+    const int32_t height = gfx::SceneLength(monitor.bottom - monitor.top, scale);
     platform.ScreenWidth = [width] { return width; };
     platform.ScreenHeight = [height] { return height; };
-    platform.GrabScreen = [monitor](gfx::Canvas& dest) { GrabScreenArea(dest, monitor); };
+    platform.GrabScreen = [monitor, scale](gfx::Canvas& dest) {
+        GrabScreenArea(dest, monitor, scale);
+    };
     return platform;
 }
 
-scene::ScenePlatform GdiScenePlatform(const RECT& monitor, std::shared_ptr<gfx::GdiCanvas> ground) {
-    scene::ScenePlatform platform = GdiScenePlatform(monitor);
+scene::ScenePlatform GdiScenePlatform(const RECT& monitor, std::shared_ptr<gfx::GdiCanvas> ground,
+                                      int32_t scale) {
+    scene::ScenePlatform platform = GdiScenePlatform(monitor, scale);
     platform.GrabScreen = [ground = std::move(ground)](gfx::Canvas& dest) {
         dest.SetCopyMode(gfx::kSrcCopy);
         const gfx::Rect whole{0, 0, ground->Width(), ground->Height()};
@@ -66,8 +71,22 @@ scene::ScenePlatform GdiScenePlatform(const RECT& monitor, std::shared_ptr<gfx::
     return platform;
 }
 
-void GrabScreenArea(gfx::Canvas& dest, const RECT& area) {
-    GrabScreen(dest, area.left, area.top, area.right - area.left, area.bottom - area.top);
+void GrabScreenArea(gfx::Canvas& dest, const RECT& area, int32_t scale) {
+    const int32_t width = area.right - area.left, height = area.bottom - area.top;
+    if (scale == 1) {
+        GrabScreen(dest, area.left, area.top, width, height);
+        return;
+    }
+    auto* surface = dynamic_cast<gfx::GdiCanvas*>(&dest);
+    if (!surface) throw vz::Exception("デスクトップの取り込み先が GDI の画像ではありません");
+    if (surface->Width() < gfx::SceneLength(width, scale) ||
+        surface->Height() < gfx::SceneLength(height, scale)) {
+        throw vz::Exception("デスクトップの取り込み先が小さすぎます");
+    }
+    gfx::GdiCanvas screen(width, height);
+    GrabScreen(screen, area.left, area.top, width, height);
+    gfx::ShrinkToScene(screen.Bits(), screen.Stride(), width, height, surface->Bits(),
+                       surface->Stride(), scale);
 }
 
 }  // namespace saver

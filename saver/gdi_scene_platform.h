@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "gfx/gdi_canvas.h"
@@ -13,14 +14,18 @@ namespace saver {
 // whole seconds, GDI surfaces, picture files, and the desktop snapshot of the whole screen.
 scene::ScenePlatform GdiScenePlatform();
 
-// The same for one monitor: its size, and the desktop snapshot of its part of the screen.
-scene::ScenePlatform GdiScenePlatform(const RECT& monitor);
+// The same for one monitor at a pixel scale: its size divided by the scale (rounded up), and
+// the desktop snapshot of its part of the screen, one pixel a block.
+scene::ScenePlatform GdiScenePlatform(const RECT& monitor, int32_t scale = 1);
 
 // The same for one monitor whose ground was made beforehand (after a display change, from what
-// the screen showed there): the scene takes that ground in place of a snapshot.
-scene::ScenePlatform GdiScenePlatform(const RECT& monitor, std::shared_ptr<gfx::GdiCanvas> ground);
+// the screen showed there, at the scene's size): the scene takes that ground in place of a
+// snapshot.
+scene::ScenePlatform GdiScenePlatform(const RECT& monitor, std::shared_ptr<gfx::GdiCanvas> ground,
+                                      int32_t scale = 1);
 
-// The screen's rectangle `area` as it looks now, onto dest at (0, 0).
-void GrabScreenArea(gfx::Canvas& dest, const RECT& area);
+// The screen's rectangle `area` as it looks now, onto dest at (0, 0); at a scale above 1 one
+// pixel a scale x scale block.
+void GrabScreenArea(gfx::Canvas& dest, const RECT& area, int32_t scale = 1);
 
 }  // namespace saver

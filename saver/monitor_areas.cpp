@@ -1,5 +1,7 @@
 #include "saver/monitor_areas.h"
 
+#include "ui/dpi_scale.h"
+
 namespace saver {
 
 namespace {
@@ -41,6 +43,10 @@ void ListMonitorAreas(std::vector<RECT>& areas) {
     if (areas.empty()) {
         areas.push_back({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
     }
+}
+
+int32_t MonitorDpi(const RECT& area) {
+    return ui::ScaleOf(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST)).Dpi;
 }
 
 }  // namespace saver

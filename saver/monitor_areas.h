@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace saver {
@@ -15,5 +16,9 @@ RECT VirtualScreen();
 std::vector<RECT> MonitorAreas();
 // The same into `areas`, whose room is reused: no allocation while the count stays.
 void ListMonitorAreas(std::vector<RECT>& areas);
+
+// The DPI of the monitor at `area` (screen pixels): its own where the system knows one, else
+// the system's.
+int32_t MonitorDpi(const RECT& area);
 
 }  // namespace saver

@@ -4,6 +4,7 @@
 
 #include "base/exception.h"
 #include "gfx/gdi_canvas.h"
+#include "gfx/pixel_scale.h"
 #include "saver/gdi_scene_platform.h"
 #include "saver/monitor_areas.h"
 #include "saver/password_switch.h"
@@ -61,24 +62,58 @@ void TForm1::CoverVirtualScreen() {
     SetBounds(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
 }
 
-saver::MonitorScene TForm1::MakeMonitorScene(const RECT& area,
+saver::MonitorScene TForm1::MakeMonitorScene(const RECT& area, int32_t scale,
                                              std::shared_ptr<gfx::GdiCanvas> ground) const {
     scene::ScenePlatform platform = saver::GdiScenePlatform();
     if (ground) {
-        platform = saver::GdiScenePlatform(area, std::move(ground));
+        platform = saver::GdiScenePlatform(area, std::move(ground), scale);
     } else if (InSaverMode()) {
-        platform = saver::GdiScenePlatform(area);
+        platform = saver::GdiScenePlatform(area, scale);
     }
     return saver::MonitorScene(
-        area, std::make_unique<scene::FlightScene>(
-                  static_cast<const settings::SaverSettings&>(*this), std::move(platform),
-                  scene::ScenePictures{PlaneImage, KumoImage, WoodImage, BigPlaneImage, Image1}));
+        area, scale,
+        std::make_unique<scene::FlightScene>(
+            static_cast<const settings::SaverSettings&>(*this), std::move(platform),
+            scene::ScenePictures{PlaneImage, KumoImage, WoodImage, BigPlaneImage, Image1}));
 }
+
+void TForm1::ListScales(const std::vector<RECT>& areas, std::vector<int32_t>& scales) const {
+    std::vector<gfx::Rect> rects;
+    for (const RECT& area : areas) rects.push_back({area.left, area.top, area.right, area.bottom});
+    scales.clear();
+    for (const gfx::MonitorScale& monitor :
+         gfx::ScaleMonitors(rects, Scale, [&](size_t i) { return saver::MonitorDpi(areas[i]); })) {
+        scales.push_back(monitor.Scale);
+    }
+}
+
+namespace {
+
+// The part `common` (screen pixels) of a scene's picture `from` of the monitor at `fromArea`,
+// each of its pixels a fromScale x fromScale block, onto `to` of the monitor at `toArea`, pixel
+// for pixel.
+void PutEnlargedPart(gfx::GdiCanvas& to, const RECT& toArea, const gfx::GdiCanvas& from,
+                     const RECT& fromArea, int32_t fromScale, const RECT& common) {
+    const uint32_t* source = from.Bits();
+    uint32_t* target = to.Bits();
+    for (int32_t y = common.top; y < common.bottom; ++y) {
+        const uint32_t* sourceRow =
+            source + static_cast<ptrdiff_t>((y - fromArea.top) / fromScale) * from.Stride();
+        uint32_t* targetRow =
+            target + static_cast<ptrdiff_t>(y - toArea.top) * to.Stride() - toArea.left;
+        for (int32_t x = common.left; x < common.right; ++x) {
+            targetRow[x] = sourceRow[(x - fromArea.left) / fromScale];
+        }
+    }
+}
+
+}  // namespace
 
 // After a display change the screen shows the saver itself where it covered it: the ground of
 // a new scene comes there from the grounds of the scenes that were drawn there, so that no
-// plane or cloud is frozen into it, and is black where the window lay beyond every monitor.
-std::shared_ptr<gfx::GdiCanvas> TForm1::GroundAfterChange(const RECT& area) const {
+// plane or cloud is frozen into it, and is black where the window lay beyond every monitor. It
+// is put together at the monitor's size, then taken one pixel a block for the scene's scale.
+std::shared_ptr<gfx::GdiCanvas> TForm1::GroundAfterChange(const RECT& area, int32_t scale) const {
     auto ground = std::make_shared<gfx::GdiCanvas>(area.right - area.left, area.bottom - area.top);
     saver::GrabScreenArea(*ground, area);
     const RECT window{Left(), Top(), Left() + Width(), Top() + Height()};
@@ -94,6 +129,12 @@ std::shared_ptr<gfx::GdiCanvas> TForm1::GroundAfterChange(const RECT& area) cons
             !IntersectRect(&common, &covering.Area, &area)) {
             continue;
         }
+        if (covering.Scale != 1) {
+            const auto* back =
+                dynamic_cast<const gfx::GdiCanvas*>(covering.Scene->BackBitmap.get());
+            if (back) PutEnlargedPart(*ground, area, *back, covering.Area, covering.Scale, common);
+            continue;
+        }
         const gfx::Rect from{common.left - covering.Area.left, common.top - covering.Area.top,
                              common.right - covering.Area.left, common.bottom - covering.Area.top};
         const gfx::Rect to{common.left - area.left, common.top - area.top, common.right - area.left,
@@ -101,18 +142,27 @@ std::shared_ptr<gfx::GdiCanvas> TForm1::GroundAfterChange(const RECT& area) cons
         ground->SetCopyMode(gfx::kSrcCopy);
         ground->CopyRect(to, *covering.Scene->BackBitmap, from);
     }
-    return ground;
+    if (scale == 1) return ground;
+    auto shrunk = std::make_shared<gfx::GdiCanvas>(gfx::SceneLength(ground->Width(), scale),
+                                                   gfx::SceneLength(ground->Height(), scale));
+    gfx::ShrinkToScene(ground->Bits(), ground->Stride(), ground->Width(), ground->Height(),
+                       shrunk->Bits(), shrunk->Stride(), scale);
+    return shrunk;
 }
 
 void TForm1::MakeScenes() {
     Scenes.clear();
     if (!InSaverMode()) {
-        Scenes.push_back(
-            MakeMonitorScene({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+        // The preview shrinks a scene of the primary screen's size into its window.
+        Scenes.push_back(MakeMonitorScene(
+            {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 1));
         return;
     }
     saver::ListMonitorAreas(followedAreas_);
-    for (const RECT& area : followedAreas_) Scenes.push_back(MakeMonitorScene(area));
+    ListScales(followedAreas_, followedScales_);
+    for (size_t i = 0; i < followedAreas_.size(); ++i) {
+        Scenes.push_back(MakeMonitorScene(followedAreas_[i], followedScales_[i]));
+    }
 }
 
 bool TForm1::MonitorsPolledChanged() {
@@ -124,40 +174,46 @@ bool TForm1::MonitorsPolledChanged() {
 
 bool TForm1::MonitorsChanged() {
     saver::ListMonitorAreas(polledAreas_);
-    return !std::equal(polledAreas_.begin(), polledAreas_.end(), followedAreas_.begin(),
+    ListScales(polledAreas_, polledScales_);
+    return polledScales_ != followedScales_ ||
+           !std::equal(polledAreas_.begin(), polledAreas_.end(), followedAreas_.begin(),
                        followedAreas_.end(), [](const RECT& polled, const RECT& followed) {
                            return EqualRect(&polled, &followed) != FALSE;
                        });
 }
 
-// A monitor that stays where it was keeps its scene going; every other one gets a scene of its
-// own, set up as at the start, its desktop ground taken before the window grows over it. The
-// new scenes are made before any old one goes, so a failure leaves the saver as it was, and it
-// is told once: the same layout is not tried again. A set-up error was told at the start and
-// is not told again over a running saver.
+// A monitor that stays where it was at the same scale keeps its scene going; every other one
+// (a new DPI included) gets a scene of its own, set up as at the start, its desktop ground taken
+// before the window grows over it. The new scenes are made before any old one goes, so a failure
+// leaves the saver as it was, and it is told once: the same layout is not tried again. A set-up
+// error was told at the start and is not told again over a running saver.
 void TForm1::FollowDisplayChange() {
     saver::ListMonitorAreas(followedAreas_);
-    const auto sceneAt = [this](const RECT& area) {
+    ListScales(followedAreas_, followedScales_);
+    const auto sceneAt = [this](const RECT& area, int32_t scale) {
         return std::find_if(Scenes.begin(), Scenes.end(), [&](const saver::MonitorScene& monitor) {
-            return monitor.Scene && EqualRect(&monitor.Area, &area);
+            return monitor.Scene && EqualRect(&monitor.Area, &area) && monitor.Scale == scale;
         });
     };
     // Two monitors in one place (a mirror) keep one scene between them and get one new one.
     const auto keeps = [&](size_t i) {
         const RECT& area = followedAreas_[i];
         const auto same = [&](const RECT& other) { return EqualRect(&other, &area) != FALSE; };
-        return sceneAt(area) != Scenes.end() &&
+        return sceneAt(area, followedScales_[i]) != Scenes.end() &&
                std::none_of(followedAreas_.begin(), followedAreas_.begin() + i, same);
     };
     std::vector<saver::MonitorScene> scenes(followedAreas_.size());
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (keeps(i)) continue;
         const RECT& area = followedAreas_[i];
-        scenes[i] = MakeMonitorScene(area, Desktop ? GroundAfterChange(area) : nullptr);
+        const int32_t scale = followedScales_[i];
+        scenes[i] =
+            MakeMonitorScene(area, scale, Desktop ? GroundAfterChange(area, scale) : nullptr);
         scene::SetUpScene(*scenes[i].Scene, [](const std::string&) {});
     }
     for (size_t i = 0; i < scenes.size(); ++i) {
-        if (!scenes[i].Scene) scenes[i] = std::move(*sceneAt(followedAreas_[i]));
+        if (!scenes[i].Scene)
+            scenes[i] = std::move(*sceneAt(followedAreas_[i], followedScales_[i]));
     }
     Scenes = std::move(scenes);
     CoverVirtualScreen();
@@ -205,7 +261,8 @@ bool TForm1::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
         // The window's pixels are no longer the last frames: the next ones go whole.
         for (saver::MonitorScene& monitor : Scenes) monitor.Presenter->Invalidate();
     }
-    if (InSaverMode() && message == WM_DISPLAYCHANGE) {
+    // A monitor's new DPI (WM_DPICHANGED) is a new scale for its scene.
+    if (InSaverMode() && (message == WM_DISPLAYCHANGE || message == WM_DPICHANGED)) {
         Owner().Guard([this] { FollowDisplayChange(); });
     }
     if (!InPreviewMode()) return false;

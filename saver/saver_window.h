@@ -28,15 +28,17 @@ struct RunContext {
 };
 
 // One monitor's share of the saver: where the monitor lies on the screen, the scene drawn there
-// at its size, and how its frames reach the window.
+// at its size divided by its pixel scale, and how its frames reach the window.
 struct MonitorScene {
     MonitorScene() = default;
-    MonitorScene(const RECT& area, std::unique_ptr<scene::FlightScene> scene)
+    MonitorScene(const RECT& area, int32_t scale, std::unique_ptr<scene::FlightScene> scene)
         : Area(area),
+          Scale(scale),
           Scene(std::move(scene)),
-          Presenter(std::make_unique<FramePresenter>(*Scene)) {}
+          Presenter(std::make_unique<FramePresenter>(*Scene, scale)) {}
 
-    RECT Area{};  // screen pixels
+    RECT Area{};        // screen pixels
+    int32_t Scale = 1;  // every scene pixel a Scale x Scale block of the screen
     std::unique_ptr<scene::FlightScene> Scene;
     std::unique_ptr<FramePresenter> Presenter;  // of *Scene
 };
@@ -44,8 +46,9 @@ struct MonitorScene {
 }  // namespace saver
 
 // The saver window: over the whole virtual screen in the saver mode, a child of the preview
-// window in the preview mode. It holds the seventeen settings as its own fields (read once, in
-// the constructor), owns the scenes and draws a frame of each on every tick of Timer1.
+// window in the preview mode. It holds the seventeen settings and the pixel scale as its own
+// fields (read once, in the constructor), owns the scenes and draws a frame of each on every
+// tick of Timer1.
 class TForm1 : public ui::Form, public settings::SaverSettings {
 public:
     TForm1(ui::Application& application, const saver::RunContext& run);
@@ -95,14 +98,17 @@ private:
     // Where a scene goes in the window: its monitor's place, or the whole preview.
     gfx::Rect AreaInWindow(const saver::MonitorScene& monitor) const;
     void ReadSettings();
-    // A scene for the monitor at `area`; its ground is the desktop there, or `ground` if given.
-    saver::MonitorScene MakeMonitorScene(const RECT& area,
+    // A scene for the monitor at `area` at `scale`; its ground is the desktop there, or
+    // `ground` (at the scene's size) if given.
+    saver::MonitorScene MakeMonitorScene(const RECT& area, int32_t scale,
                                          std::shared_ptr<gfx::GdiCanvas> ground = nullptr) const;
+    // Each monitor's pixel scale: the stored Scale, or that of the monitor's DPI.
+    void ListScales(const std::vector<RECT>& areas, std::vector<int32_t>& scales) const;
     bool MonitorsChanged();
     // Looks at the monitors at most once a second, the cost of asking being far above a tick's.
     bool MonitorsPolledChanged();
     void FollowDisplayChange();
-    std::shared_ptr<gfx::GdiCanvas> GroundAfterChange(const RECT& area) const;
+    std::shared_ptr<gfx::GdiCanvas> GroundAfterChange(const RECT& area, int32_t scale) const;
     bool InSaverMode() const { return run_.Mode == saver::WindowMode::FullScreen; }
     bool InPreviewMode() const { return run_.Mode == saver::WindowMode::Preview; }
 
@@ -110,9 +116,11 @@ private:
     std::unique_ptr<saver::PreviewWatch> previewWatch_;
     HDC windowDc_ = nullptr;           // the window's own DC (CS_OWNDC), released with the window
     std::vector<RECT> followedAreas_;  // the monitors the scenes were last made for
-    std::vector<RECT> polledAreas_;    // the monitors as the last tick found them
-    bool settingUp_ = false;           // FormCreate is going through the scenes
-    DWORD lastPoll_ = 0;               // GetTickCount of the last look at the monitors
+    std::vector<int32_t> followedScales_;  // and their scales
+    std::vector<RECT> polledAreas_;        // the monitors as the last tick found them
+    std::vector<int32_t> polledScales_;
+    bool settingUp_ = false;  // FormCreate is going through the scenes
+    DWORD lastPoll_ = 0;      // GetTickCount of the last look at the monitors
 };
 
 // The saver window of this run; set before its constructor runs.

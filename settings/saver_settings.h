@@ -6,7 +6,8 @@
 namespace settings {
 
 // The seventeen user settings, in the order every reader reads them and the dialog writes
-// them. Zero-initialised; the readers fill them from the store with their defaults.
+// them, and the pixel scale stored beside them. Zero-initialised; the readers fill them from
+// the store with their defaults.
 struct SaverSettings {
     int32_t BSpeed = 0;
     int32_t PNum = 0;
@@ -25,6 +26,9 @@ struct SaverSettings {
     std::string LKumo;
     std::string LWood;
     std::string LBplane;
+    // Read with the seventeen but never written by the dialog: 1..8 a whole-pixel scale,
+    // anything else (0 when missing) the monitor's DPI's.
+    int32_t Scale = 0;
 };
 
 }  // namespace settings

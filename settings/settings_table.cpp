@@ -47,14 +47,24 @@ const std::array<SettingRow, 17> kSettings = {
     PathRow("LBplane", &SaverSettings::LBplane),
 };
 
+// The largest whole-pixel scale a monitor can have.
+constexpr int32_t kLargestScale = 8;
+
+const SettingRow kScale = IntegerRow("Scale", &SaverSettings::Scale, 0);
+
 }  // namespace
 
 std::span<const SettingRow> SettingsTable() { return kSettings; }
+
+const SettingRow& ScaleSetting() { return kScale; }
+
+bool IsChosenScale(int32_t scale) { return scale >= 1 && scale <= kLargestScale; }
 
 const SettingRow& FindSetting(std::string_view name) {
     for (const SettingRow& row : kSettings) {
         if (SameName(row.Name, name)) return row;
     }
+    if (SameName(kScale.Name, name)) return kScale;
     throw vz::Exception("unknown setting '" + std::string(name) + "'");
 }
 
@@ -106,6 +116,7 @@ SaverSettings ReadAllSettings(SettingsStore& store) {
     if (std::optional<vz::Exception> failure = ReadSettingsUntilFailure(store, settings)) {
         throw *failure;
     }
+    ReadSetting(store, kScale, settings);
     return settings;
 }
 

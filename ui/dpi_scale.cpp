@@ -36,13 +36,12 @@ int32_t SystemDpi() {
 
 }  // namespace
 
-DpiScale ScaleAt(POINT point) {
+DpiScale ScaleAt(POINT point) { return ScaleOf(MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY)); }
+
+DpiScale ScaleOf(HMONITOR monitor) {
     static const auto getDpi = Find<GetDpiForMonitorFunction>("shcore.dll", "GetDpiForMonitor");
     UINT x = 0, y = 0;
-    if (getDpi &&
-        SUCCEEDED(
-            getDpi(MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY), kEffectiveDpi, &x, &y)) &&
-        y > 0) {
+    if (getDpi && monitor && SUCCEEDED(getDpi(monitor, kEffectiveDpi, &x, &y)) && y > 0) {
         return {static_cast<int32_t>(y)};
     }
     return {SystemDpi()};

@@ -20,6 +20,8 @@ struct DpiScale {
 // The scale of the monitor that holds `point` (screen pixels). Without per-monitor DPI in the
 // system it is the system's DPI, the same for every monitor.
 DpiScale ScaleAt(POINT point);
+// The same for a monitor: its effective DPI, or the system's.
+DpiScale ScaleOf(HMONITOR monitor);
 
 // Lets the calling thread's new windows see each monitor's own DPI, where the system offers it;
 // elsewhere nothing changes and the system's DPI applies.

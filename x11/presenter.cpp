@@ -4,6 +4,7 @@
 
 #include "desktop/fps_meter.h"
 #include "desktop/tiny_font.h"
+#include "gfx/pixel_scale.h"
 
 namespace x11 {
 
@@ -17,12 +18,15 @@ Presenter::Presenter(Display* display, Window window, const VisualFormat& format
       frame_(display, format, sceneWidth, sceneHeight, tryShared),
       windowWidth_(windowWidth),
       windowHeight_(windowHeight),
+      enlargedWidth_(sceneWidth),
+      enlargedHeight_(sceneHeight),
       tryShared_(tryShared) {
     SetFill(0);
 }
 
 Presenter::~Presenter() {
     small_.reset();
+    big_.reset();
     XFreeGC(display_, gc_);
 }
 
@@ -40,6 +44,18 @@ void Presenter::SetFill(gfx::Color fill) {
 
 void Presenter::SetOrigin(int32_t x, int32_t y) {
     originX_ = x, originY_ = y;
+    wantsWhole_ = true;
+}
+
+void Presenter::Enlarge(int32_t scale, int32_t width, int32_t height) {
+    scale_ = std::clamp(scale, 1, gfx::kLargestPixelScale);
+    enlargedWidth_ = std::clamp(width, 1, frame_.Width() * scale_);
+    enlargedHeight_ = std::clamp(height, 1, frame_.Height() * scale_);
+    big_.reset();
+    if (scale_ > 1) {
+        big_ = std::make_unique<SharedImage>(display_, format_, enlargedWidth_, enlargedHeight_,
+                                             tryShared_);
+    }
     wantsWhole_ = true;
 }
 
@@ -85,7 +101,7 @@ void Presenter::Resize(int32_t windowWidth, int32_t windowHeight) {
 }
 
 bool Presenter::WantsWholeFrame() const {
-    return wantsWhole_ || windowWidth_ < frame_.Width() || windowHeight_ < frame_.Height();
+    return wantsWhole_ || windowWidth_ < enlargedWidth_ || windowHeight_ < enlargedHeight_;
 }
 
 gfx::Rect Presenter::Placement(int32_t frameWidth, int32_t frameHeight, int32_t windowWidth,
@@ -108,7 +124,9 @@ gfx::Rect Presenter::Placement(int32_t frameWidth, int32_t frameHeight, int32_t 
 // Makes the shrunk image for a smaller window; false when the window has no area.
 bool Presenter::FitWindow() {
     if (windowWidth_ <= 0 || windowHeight_ <= 0) return false;
-    shown_ = Placement(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
+    enlarged_ = big_ && windowWidth_ >= enlargedWidth_ && windowHeight_ >= enlargedHeight_;
+    shown_ = enlarged_ ? gfx::Rect{0, 0, enlargedWidth_, enlargedHeight_}
+                       : Placement(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
     if (Shrinking() && !shrink_) {
         const int32_t width = shown_.Right - shown_.Left, height = shown_.Bottom - shown_.Top;
         small_ = std::make_unique<SharedImage>(display_, format_, width, height, tryShared_);
@@ -148,6 +166,8 @@ void Presenter::Present() {
     if (shrink_) {
         shrink_->Apply(frame_.Pixels(), small_->Pixels());
         Put(*small_, {0, 0, small_->Width(), small_->Height()}, shown_.Left, shown_.Top);
+    } else if (enlarged_) {
+        PutEnlarged({0, 0, frame_.Width(), frame_.Height()});
     } else {
         Put(frame_, {0, 0, frame_.Width(), frame_.Height()}, shown_.Left, shown_.Top);
     }
@@ -157,10 +177,10 @@ void Presenter::Present() {
 }
 
 void Presenter::Scroll(const scene::FrameDamage& damage) {
-    const int32_t scroll = damage.Scroll();
-    if (damage.Full() || WantsWholeFrame() || scroll <= 0 || scroll >= frame_.Height()) return;
-    XCopyArea(display_, window_, window_, gc_, originX_, originY_, frame_.Width(),
-              frame_.Height() - scroll, originX_, originY_ + scroll);
+    const int32_t rows = damage.Scroll() * scale_;
+    if (damage.Full() || WantsWholeFrame() || rows <= 0 || rows >= enlargedHeight_) return;
+    XCopyArea(display_, window_, window_, gc_, originX_, originY_, enlargedWidth_,
+              enlargedHeight_ - rows, originX_, originY_ + rows);
     XFlush(display_);
     scrolled_ = true;
 }
@@ -181,7 +201,13 @@ void Presenter::Present(const scene::FrameDamage& damage) {
     }
     if (!scrolled_) Scroll(damage);
     scrolled_ = false;
-    for (const gfx::Rect& rect : damage.Rects()) Put(frame_, rect, rect.Left, rect.Top);
+    for (const gfx::Rect& rect : damage.Rects()) {
+        if (big_) {
+            PutEnlarged(rect);
+        } else {
+            Put(frame_, rect, rect.Left, rect.Top);
+        }
+    }
     PutOverlay();
     XSync(display_, False);
 }
@@ -199,6 +225,14 @@ void Presenter::Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, in
         }
     }
     image.Put(window_, gc_, rect.Left, rect.Top, originX_ + destX, originY_ + destY, width, height);
+}
+
+// The frame's rectangle as the blocks it covers in the enlarged image, put at their place.
+void Presenter::PutEnlarged(const gfx::Rect& rect) {
+    const gfx::Rect blocks = gfx::EnlargedRect(rect, scale_, enlargedWidth_, enlargedHeight_);
+    gfx::EnlargeRect(frame_.Pixels().data(), frame_.Width(), big_->Pixels().data(), enlargedWidth_,
+                     enlargedWidth_, enlargedHeight_, rect, scale_);
+    Put(*big_, blocks, blocks.Left, blocks.Top);
 }
 
 }  // namespace x11

@@ -28,6 +28,10 @@ namespace x11 {
 // shows and only the damaged rectangles are sent. The whole frame goes after an expose, a new
 // size, on the first frame, and always when shrinking; WantsWholeFrame says so before the frame
 // is composed.
+// At a pixel scale s, each frame pixel shows as an s x s block in a window that holds the
+// enlarged frame: a third shared image of the window's part gets only the damaged rectangles,
+// enlarged, and the server scrolls s rows for each of the scene's. A window too small for it
+// gets the frame as without a scale.
 // StepAndPresent is the program's frame; damage.Step() and Present alone do the same without
 // the server's scroll overlapping the composition.
 class Presenter {
@@ -48,6 +52,9 @@ public:
     // Where the presenter's part of the window (windowWidth x windowHeight) begins: a monitor's
     // corner on the root; the window's own corner unless told.
     void SetOrigin(int32_t x, int32_t y);
+    // Each frame pixel shown as a scale x scale block (1..8), the enlarged frame cut at width x
+    // height (the output's screen pixels, at most the frame's size times scale).
+    void Enlarge(int32_t scale, int32_t width, int32_t height);
     // Parts of the window that are nobody's (the root no monitor shows), filled with the fill
     // colour whenever the whole frame is put.
     void SetDeadZone(std::vector<XRectangle> rects) { deadZone_ = std::move(rects); }
@@ -82,10 +89,11 @@ public:
 
 private:
     bool FitWindow();
-    bool Shrinking() const { return shown_.Right - shown_.Left != frame_.Width(); }
+    bool Shrinking() const { return !enlarged_ && shown_.Right - shown_.Left != frame_.Width(); }
     void FillAround();
     void PutOverlay();
     void Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, int32_t destY);
+    void PutEnlarged(const gfx::Rect& rect);
 
     Display* display_;
     Window window_;
@@ -99,8 +107,12 @@ private:
     gfx::Rect shown_{};                   // where the frame shows in the window
     std::unique_ptr<SharedImage> small_;  // the frame shrunk, when the window is smaller
     std::optional<AreaAverage> shrink_;
-    std::unique_ptr<SharedImage> overlay_;  // the box, made when there is first a text
-    std::array<char, 24> overlayText_{};    // desktop::FpsMeter::kLongestText
+    int32_t scale_ = 1;
+    int32_t enlargedWidth_, enlargedHeight_;  // the frame as a window at the scale shows it
+    std::unique_ptr<SharedImage> big_;        // the frame enlarged, at a scale above 1
+    bool enlarged_ = false;                   // the window holds the enlarged frame
+    std::unique_ptr<SharedImage> overlay_;    // the box, made when there is first a text
+    std::array<char, 24> overlayText_{};      // desktop::FpsMeter::kLongestText
     size_t overlayLength_ = 0;
     bool tryShared_;
     bool wantsWhole_ = true;

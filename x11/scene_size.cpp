@@ -1,12 +1,20 @@
 #include "x11/scene_size.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <ranges>
+#include <string_view>
+
+#include "desktop/grab_preference.h"
 
 namespace x11 {
 namespace {
+
+// A desktop's resources are a few kilobytes; a property larger than this is not read.
+constexpr long kLongestResources = 1 << 20;
+constexpr int32_t kUnscaledDpi = 96;
 
 // The monitor, and where the window's corner is on the root.
 Box MonitorOf(Display* display, Window window, int32_t width, int32_t height, int& x, int& y) {
@@ -116,6 +124,23 @@ int32_t PlaceAlong(int32_t offset, bool fromFarEdge, int32_t size, int32_t scree
     if (!fromFarEdge) return offset;
     const int64_t place = int64_t{screenSize} - size - offset;
     return static_cast<int32_t>(std::clamp<int64_t>(place, -32768, 32767));
+}
+
+int32_t ResourceDpi(Display* display) {
+    const Window root = RootWindow(display, 0);  // the resources live on the first screen's root
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, kLongestResources / 4, False,
+                           XA_STRING, &type, &format, &count, &after, &data);
+    std::optional<int32_t> dpi;
+    if (status == Success && type == XA_STRING && format == 8 && after == 0 && data != nullptr) {
+        dpi = desktop::XftDpiIn({reinterpret_cast<const char*>(data), count});
+    }
+    if (data != nullptr) XFree(data);
+    return dpi.value_or(kUnscaledDpi);
 }
 
 SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_t height,

@@ -62,6 +62,11 @@ SceneSize ChooseSceneSize(Display* display, Window window, int32_t width, int32_
 SceneSize FitScene(const Box& window, bool own, const Box& monitor, int32_t screenWidth,
                    int32_t screenHeight);
 
+// The DPI the desktop set for the display in the X resources (Xft.dpi in the root's
+// RESOURCE_MANAGER property, as HiDPI desktops set it); 96, one screen pixel a scene pixel,
+// without one or for a property that is no readable text of a sensible size.
+int32_t ResourceDpi(Display* display);
+
 // Where a window of `size` goes along one side of a screen of screenSize: `offset` from the
 // near edge, or from the far edge to the window's far side (X's geometry with a minus sign).
 int32_t PlaceAlong(int32_t offset, bool fromFarEdge, int32_t size, int32_t screenSize);

@@ -19,6 +19,7 @@
 #include "base/exception.h"
 #include "base/quoted_text.h"
 #include "desktop/bounded_wait.h"
+#include "gfx/pixel_scale.h"
 #include "x11/desktop_snapshot.h"
 #include "x11/presenter.h"
 #include "x11/scene_size.h"
@@ -126,6 +127,15 @@ bool EndsTheRun(const XKeyEvent& key) {
     return (key.state & ControlMask) != 0 && (sym == XK_c || sym == XK_C);
 }
 
+// The desktop at the scene's size: the top-left pixel of each scale x scale block.
+gfx::Image OnePixelABlock(const gfx::Image& shot, int32_t scale) {
+    gfx::Image scene{gfx::SceneLength(shot.Width, scale), gfx::SceneLength(shot.Height, scale), {}};
+    scene.Pixels.resize(static_cast<size_t>(scene.Width) * scene.Height);
+    gfx::ShrinkToScene(shot.Pixels.data(), shot.Width, shot.Width, shot.Height, scene.Pixels.data(),
+                       scene.Width, scale);
+    return scene;
+}
+
 // One output of an X11 run: a window, or one monitor's part of the root, and the presenter that
 // puts the frames on it.
 class WindowOutput final : public desktop::Output {
@@ -140,8 +150,16 @@ public:
         if (options_.IdleSeconds && monitor_) XClearWindow(display_, window_.Id);
     }
 
+    // A preview (a window smaller than its monitor) shrinks the monitor's scene as it is at
+    // scale 1, as the Windows preview does.
+    void UseScale(int32_t stored) override {
+        const bool preview = !monitor_ && own_ == nullptr &&
+                             (window_.Width < size_.Width || window_.Height < size_.Height);
+        scale_ = preview ? 1 : gfx::ChooseScale(stored, ResourceDpi(display_));
+    }
     desktop::OutputFormat Format() const override {
-        return {size_.Width, size_.Height, window_.Format.Order, number_};
+        return {gfx::SceneLength(size_.Width, scale_), gfx::SceneLength(size_.Height, scale_),
+                window_.Format.Order, number_};
     }
     desktop::DesktopGround TakeDesktop() override;
     void Show(gfx::Color fill) override;
@@ -183,7 +201,8 @@ private:
     std::span<char* const> command_;
     OwnWindow* own_;
     std::optional<Box> monitor_;
-    SceneSize size_;
+    SceneSize size_;  // in screen pixels; the scene is a scale_-th of it
+    int32_t scale_ = 1;
     std::optional<int32_t> number_;
     std::vector<XRectangle> deadZone_;
     std::optional<Presenter> presenter_;
@@ -257,6 +276,7 @@ desktop::DesktopGround WindowOutput::TakeDesktop() {
                             size_.OriginY, size_.Width, size_.Height);
     }
     desktop::DesktopGround ground;
+    if (shot && scale_ > 1) shot = OnePixelABlock(*shot, scale_);
     if (shot) ground.Picture = std::make_shared<const gfx::Image>(std::move(*shot));
     return ground;
 }
@@ -274,8 +294,10 @@ void WindowOutput::Show(gfx::Color fill) {
         window_.Id = own_->Id;
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     }
-    presenter_.emplace(display_, window_.Id, window_.Format, size_.Width, size_.Height,
+    const desktop::OutputFormat scene = Format();
+    presenter_.emplace(display_, window_.Id, window_.Format, scene.Width, scene.Height,
                        window_.Width, window_.Height);
+    if (scale_ > 1) presenter_->Enlarge(scale_, size_.Width, size_.Height);
     if (monitor_) presenter_->SetOrigin(monitor_->X, monitor_->Y);
     presenter_->SetDeadZone(deadZone_);
     presenter_->SetFill(fill);

@@ -1,5 +1,6 @@
 // Any bytes as the user's ~/.xscreensaver: read without fault, and whatever it holds, a line
-// of the preference after it (once any continued line has ended) decides.
+// of the preference after it (once any continued line has ended) decides; the same for Xft.dpi, as
+// the display's RESOURCE_MANAGER property.
 #include <cstdint>
 #include <string>
 
@@ -12,5 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VZ_FUZZ_CHECK(desktop::GrabDesktopImagesIn(text + "\n\ngrabDesktopImages: False\n") == false);
     VZ_FUZZ_CHECK(desktop::GrabDesktopImagesIn(text + "\n\n*grabDesktopImages: True") == true);
     VZ_FUZZ_CHECK(desktop::GrabDesktopImages(text + "\n\ngrabDesktopImages: off\n", "") == false);
+    desktop::XftDpiIn(text);
+    VZ_FUZZ_CHECK(desktop::XftDpiIn(text + "\n\nXft.dpi: 192\n") == 192);
     return 0;
 }

@@ -44,7 +44,8 @@ def start_xvfb(width, height, log, extra=()):
 
 # One screen on the dummy video driver, which needs no GPU: its outputs DUMMY0, DUMMY1, ... are
 # switched on, sized and placed with xrandr (xrandr_layout). Wide sync ranges let every mode of
-# the driver's list through; the video memory holds a screen of up to 4096 x 2048.
+# the driver's list through, and a 3840 x 2160 mode at 30 Hz is added within the driver's
+# 300 MHz clock; the video memory holds a screen of up to 7680 x 2160, two such monitors.
 XORG_DUMMY_CONFIG = """\
 Section "ServerFlags"
   Option "AutoAddDevices" "false"
@@ -54,6 +55,7 @@ Section "Monitor"
   Identifier "Monitor0"
   HorizSync 5.0-1000.0
   VertRefresh 5.0-1000.0
+  Modeline "3840x2160" 297.00 3840 4016 4104 4400 2160 2168 2178 2250 +hsync +vsync
 EndSection
 Section "Device"
   Identifier "Card0"
@@ -68,7 +70,7 @@ Section "Screen"
   SubSection "Display"
     Depth 24
     Modes "1024x768"
-    Virtual 4096 2048
+    Virtual 7680 2160
   EndSubSection
 EndSection
 """

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
             },
             row.Member);
     }
+    std::printf("scale=%d\n", s.Scale);
     std::printf("where=%d\nwindow=%lu\ndisplay=%s\nsize=%dx%d\n", static_cast<int>(o.Where),
                 o.WindowId, o.Display.c_str(), o.Width, o.Height);
     if (o.Position) {

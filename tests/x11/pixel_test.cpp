@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,208 @@ TEST_F(PixelTest, WindowShowsTheMemoryCanvasFrame) {
     }
 }
 
+// The desktop's resources as xrdb merges them into the root's RESOURCE_MANAGER property; none
+// for an empty text.
+void SetResources(Display* display, const std::string& name, const std::string& text) {
+    XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    if (text.empty()) return;
+    const std::string command = "printf '" + text + "' | DISPLAY=" + name + " xrdb -merge";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The frame of `width` x `height` screen pixels as the scene pixels it shows at `scale`: one
+// pixel a block, once every block is found to be of one colour; nothing when one is not.
+std::optional<gfx::Image> OnePixelABlock(const gfx::Image& seen, int scale) {
+    const int width = (seen.Width + scale - 1) / scale, height = (seen.Height + scale - 1) / scale;
+    gfx::Image scene{width, height, {}};
+    for (int y = 0; y < seen.Height; ++y) {
+        for (int x = 0; x < seen.Width; ++x) {
+            if (seen.At(x, y) != seen.At(x / scale * scale, y / scale * scale)) return std::nullopt;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) scene.Pixels.push_back(seen.At(x * scale, y * scale));
+    }
+    return scene;
+}
+
+// The scene's frame as s x s blocks, cut at width x height.
+gfx::Image Enlarged(const gfx::Image& frame, int scale, int width, int height) {
+    gfx::Image shown{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) shown.Pixels.push_back(frame.At(x / scale, y / scale));
+    }
+    return shown;
+}
+
+struct ScaleCase {
+    const char* what;
+    std::string resources;  // the desktop's X resources; empty for none
+    std::vector<std::string> args;
+    int scale;
+    int width, height;  // the window; a window smaller than the screen is a preview
+    std::string file;   // settings.ini; empty for none
+};
+
+// Each scene pixel is an s x s block of the window, and the scene is the memory canvas's at the
+// screen's size divided by s (rounded up: the last blocks are cut), also after frames that
+// scrolled and sent only their damage. A preview shrinks the monitor's scene as at scale 1.
+TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
+    const ScaleCase cases[] = {
+        {"Xft.dpi 192 gives 2", "Xft.dpi:\\t192\\n", {}, 2, kScreenWidth, kScreenHeight, ""},
+        {"--scale 2 without resources", "", {"--scale", "2"}, 2, kScreenWidth, kScreenHeight, ""},
+        {"--scale 3 over Xft.dpi 192, blocks cut at the edges",
+         "Xft.dpi: 192\\n",
+         {"--scale", "3"},
+         3,
+         kScreenWidth,
+         kScreenHeight,
+         ""},
+        {"--scale 1 over Xft.dpi 288",
+         "Xft.dpi: 288\\n",
+         {"--scale", "1"},
+         1,
+         kScreenWidth,
+         kScreenHeight,
+         ""},
+        {"Scale=3 of the settings file over Xft.dpi 192",
+         "Xft.dpi: 192\\n",
+         {},
+         3,
+         kScreenWidth,
+         kScreenHeight,
+         "[VedadaZeraz]\nScale=3\n"},
+        {"a preview shrinks the monitor's scene at scale 1",
+         "Xft.dpi: 192\\n",
+         {"--scale", "2"},
+         1,
+         200,
+         150,
+         ""},
+    };
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true, settings.BSpeed = 7;
+    settings.PNum = 2, settings.KNum = 1;
+    const std::filesystem::path file = home_ / ".config" / "vedadazeraz" / "settings.ini";
+    std::filesystem::create_directories(file.parent_path());
+    for (const ScaleCase& c : cases) {
+        SetResources(X(), xvfb_->Name(), c.resources);
+        std::filesystem::remove(file);
+        if (!c.file.empty()) std::ofstream(file) << c.file;
+        const int sceneWidth = (kScreenWidth + c.scale - 1) / c.scale;
+        const int sceneHeight = (kScreenHeight + c.scale - 1) / c.scale;
+        for (const int frames : {1, 2, 7}) {
+            SCOPED_TRACE(std::string(c.what) + ", frame " + std::to_string(frames));
+            const Window window = testing::MakeWindow(X(), c.width, c.height);
+            // Few sprites, so that the frames after the first send only their damage.
+            std::vector<std::string> args = {"--background", "picture",
+                                             "--speed",      "7",
+                                             "--planes",     "2",
+                                             "--clouds",     "1",
+                                             "--frames",     std::to_string(frames)};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            Start(window, args);
+            const bool preview = c.width < kScreenWidth;
+            const gfx::Image expected =
+                preview
+                    ? ExpectedFrame(settings, frames, c.width, c.height, sceneWidth, sceneHeight)
+                    : ExpectedFrame(settings, frames, sceneWidth, sceneHeight, sceneWidth,
+                                    sceneHeight);
+            std::string difference = "nothing seen";
+            const bool shown = testing::WaitFor(
+                [&] {
+                    const gfx::Image seen = testing::Screenshot(X(), window);
+                    const auto scene =
+                        preview ? std::optional(seen) : OnePixelABlock(seen, c.scale);
+                    difference = scene ? testing::Difference(*scene, expected)
+                                       : "a block of more than one colour";
+                    return difference.empty();
+                },
+                30s);
+            EXPECT_TRUE(shown) << difference << "\nstderr: " << program_->Stderr();
+            ExpectEndsOnSigterm();
+            EXPECT_EQ(program_->Stderr(), "");
+            XDestroyWindow(X(), window);
+            XSync(X(), False);
+        }
+    }
+}
+
+// Scaled, the daemon's screenshot of the screen becomes the scene's desktop one pixel a block:
+// the top-left pixel of each.
+TEST_F(PixelTest, ScaledDesktopGroundIsTheScreenshotOnePixelABlock) {
+    constexpr int kScale = 3;
+    constexpr int kWidth = (kScreenWidth + kScale - 1) / kScale;
+    constexpr int kHeight = (kScreenHeight + kScale - 1) / kScale;
+    const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+    const Pixmap shot = HangScreenshot(X(), window);
+    Start(window, {"--scale", "3", "--planes", "2", "--clouds", "1", "--frames", "2"});
+    SaverSettings settings = settings::DefaultSettings();
+    settings.PNum = 2, settings.KNum = 1;
+    scene::ScenePlatform platform = scene::MakeMemoryPlatform(kWidth, kHeight, kSeed);
+    platform.GrabScreen = [](gfx::Canvas& dest) {
+        gfx::MemoryCanvas desktop(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                desktop.SetPixel(x, y,
+                                 scene::SyntheticDesktopColor(x * kScale, y * kScale, kScreenWidth,
+                                                              kScreenHeight));
+            }
+        }
+        dest.SetCopyMode(gfx::kSrcCopy);
+        dest.CopyRect({0, 0, kWidth, kHeight}, desktop, {0, 0, kWidth, kHeight});
+    };
+    scene::FlightScene flight(settings, std::move(platform),
+                              scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
+    flight.SetUp();
+    for (int i = 0; i < 2; ++i) flight.Step();
+    const gfx::Image expected = dynamic_cast<gfx::MemoryCanvas&>(*flight.WorkBitmap).ToImage();
+    ExpectShows(window, Enlarged(expected, kScale, kScreenWidth, kScreenHeight));
+    ExpectEndsOnSigterm();
+    EXPECT_EQ(program_->Stderr(), "");
+    XFreePixmap(X(), shot);
+    XDestroyWindow(X(), window);
+}
+
+// The RESOURCE_MANAGER property is whoever holds the display's to write: one too large to be
+// a desktop's, of another type or of any bytes gives no scale, and says nothing.
+TEST_F(PixelTest, HostileResourcesGiveNoScale) {
+    const std::string huge = "Xft.dpi: 192\n" + std::string(3 << 20, 'x') + "\nXft.dpi: 192\n";
+    // A line continued into a NUL, and a byte no text has before the number.
+    const char anyBytes[] =
+        "Xft.dpi: 192\\\n\0\xff:\nXft.dpi:\x80"
+        "192\n";
+    const std::string bytes(anyBytes, sizeof anyBytes - 1);
+    const long number = 192;  // Xlib takes format 32 as longs
+    const struct {
+        const char* what;
+        Atom type;
+        int format;
+        const void* data;
+        int count;
+    } cases[] = {
+        {"larger than any desktop's", XA_STRING, 8, huge.data(), static_cast<int>(huge.size())},
+        {"any bytes", XA_STRING, 8, bytes.data(), static_cast<int>(bytes.size())},
+        {"a number, not text", XA_CARDINAL, 32, &number, 1},
+    };
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Fills = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XChangeProperty(X(), DefaultRootWindow(X()), XA_RESOURCE_MANAGER, c.type, c.format,
+                        PropModeReplace, static_cast<const unsigned char*>(c.data), c.count);
+        XSync(X(), False);
+        const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
+        Start(window, {"--background", "fill", "--frames", "2"});
+        ExpectShows(window, ExpectedFrame(settings, 2, kScreenWidth, kScreenHeight));
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+        XDestroyWindow(X(), window);
+        XSync(X(), False);
+    }
+}
+
 // Shrunk, the frame keeps its shape between bars of the fill colour.
 TEST_F(PixelTest, ResizedWindowGetsTheFrameAtItsNewSize) {
     const Window window = testing::MakeWindow(X(), kScreenWidth, kScreenHeight);
@@ -334,6 +537,49 @@ TEST_F(PixelTest, RootShowsAScenePerMonitorAndFillsWhatNoneShows) {
         if (monitors[0].Right == monitors[1].Right) {
             EXPECT_NE(frames[0].Pixels, frames[1].Pixels) << "twin monitors show the same scene";
         }
+        ExpectEndsOnSigterm();
+        EXPECT_EQ(program_->Stderr(), "");
+    }
+}
+
+// Scaled on the root, each monitor shows its own scene, the monitor's size divided by the
+// scale, as blocks cut at the monitor's edges.
+TEST_F(PixelTest, RootScalesTheScenePerMonitor) {
+    SaverSettings settings = settings::DefaultSettings();
+    settings.Desktop = false, settings.Bitmap = true, settings.LBack = 0x00CC6633;
+    settings.PNum = 2, settings.KNum = 1;
+    const std::vector<gfx::Rect> monitors = {{0, 0, 400, 479}, {400, 0, 239, 181}};
+    SetMonitors(xvfb_->Name(), monitors);
+    const struct {
+        const char* resources;
+        std::vector<std::string> args;
+        int scale;
+    } cases[] = {{"Xft.dpi: 192\\n", {}, 2}, {"", {"--scale", "3"}, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        SetResources(X(), xvfb_->Name(), c.resources);
+        std::vector<std::string> args = {"--root",  "--background", "picture", "--fill-color",
+                                         "#3366cc", "--planes",     "2",       "--clouds",
+                                         "1",       "--frames",     "7"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        StartOnItsOwn(args);
+        gfx::Image expected{kScreenWidth, kScreenHeight,
+                            std::vector<gfx::Color>(kScreenWidth * kScreenHeight, settings.LBack)};
+        for (size_t n = 0; n < monitors.size(); ++n) {
+            const gfx::Rect& m = monitors[n];
+            const int width = (m.Right + c.scale - 1) / c.scale;
+            const int height = (m.Bottom + c.scale - 1) / c.scale;
+            const gfx::Image shown =
+                Enlarged(ExpectedFrame(settings, 7, width, height, width, height,
+                                       kSeed + static_cast<int64_t>(n)),
+                         c.scale, m.Right, m.Bottom);
+            for (int y = 0; y < m.Bottom; ++y) {
+                std::copy_n(shown.Pixels.begin() + static_cast<ptrdiff_t>(y) * m.Right, m.Right,
+                            expected.Pixels.begin() +
+                                static_cast<ptrdiff_t>(m.Top + y) * kScreenWidth + m.Left);
+            }
+        }
+        ExpectShows(DefaultRootWindow(X()), expected);
         ExpectEndsOnSigterm();
         EXPECT_EQ(program_->Stderr(), "");
     }

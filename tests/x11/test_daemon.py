@@ -180,6 +180,33 @@ class DaemonTest(X11TestCase):
         self.assertFalse(x11bench.same_pictures(halves["left"], halves["right"]))
         self.assertEqual(self.daemon.program_stderr(), "")
 
+    def test_with_xft_dpi_192_every_monitors_program_shows_its_scene_as_2x2_blocks(self):
+        # A HiDPI desktop says so in the X resources; each program the daemon runs reads them.
+        monitors = [(1280, 720, 0, 0), (640, 480, 1280, 0)]
+        self.xvfb = self.own(Xvfb(1920, 720, self.directory, monitors=monitors))
+        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True,
+                       env=self.xvfb.env(), timeout=60)
+        self.daemon = self.own(Daemon(self.xvfb, ARGUMENTS, self.directory))
+        self.daemon.command("-activate")
+
+        def in_blocks(shot, area):
+            # Sampled down to one pixel a block and up again, a picture of 2 x 2 blocks is
+            # itself; the sprites over the fill make it more than one colour.
+            part = os.path.join(self.directory, "part.png")
+            again = os.path.join(self.directory, "again.png")
+            crop = ["-crop", "%dx%d+%d+%d" % area, "+repage"]
+            subprocess.run(["convert", shot] + crop + [part], check=True, timeout=60)
+            subprocess.run(["convert", part, "-sample", "50%", "-sample", "200%", again],
+                           check=True, timeout=60)
+            colours = x11bench.colour_histogram(part)
+            return FILL in colours and len(colours) > 1 and x11bench.same_pictures(part, again)
+
+        def scaled():
+            shot = self.screen("scaled")
+            return all(in_blocks(shot, area) for area in monitors)
+        wait_until(scaled, 60, "each monitor's scene in 2 x 2 blocks")
+        self.assertEqual(self.daemon.program_stderr(), "")
+
     def test_the_root_on_two_monitors_without_the_daemon_is_a_scene_on_each(self):
         monitors = [(1920, 1080, 0, 0), (1024, 768, 1920, 0)]
         self.xvfb = self.own(Xvfb(2944, 1080, self.directory, monitors=monitors))

@@ -41,6 +41,38 @@ TEST(GrabPreferenceTest, ResourceTextGivesThePreference) {
     }
 }
 
+struct DpiCase {
+    const char* what;
+    std::string text;
+    std::optional<int32_t> expected;
+};
+
+// The RESOURCE_MANAGER property comes from whoever holds the display: anything in it gives a
+// DPI or nothing.
+TEST(GrabPreferenceTest, ResourceTextGivesTheXftDpi) {
+    const DpiCase cases[] = {
+        {"as xrdb stores it", "Xcursor.size:\t48\nXft.dpi:\t192\nXft.hinting:\t1\n", 192},
+        {"a fraction rounded", "Xft.dpi: 143.5\n", 144},
+        {"a fraction rounded down", "Xft.dpi: 96.49\n", 96},
+        {"loosely bound", "Xft*dpi: 144\n", 144},
+        {"the last entry wins", "Xft.dpi: 96\nXft.dpi: 288\n", 288},
+        {"an unreadable last entry gives nothing", "Xft.dpi: 192\nXft.dpi: big\n", std::nullopt},
+        {"no number", "Xft.dpi:\n", std::nullopt},
+        {"a sign", "Xft.dpi: -192\n", std::nullopt},
+        {"zero", "Xft.dpi: 0\n", std::nullopt},
+        {"more than any screen", "Xft.dpi: 10001\n", std::nullopt},
+        {"digits without end", "Xft.dpi: " + std::string(100000, '9') + "\n", std::nullopt},
+        {"trailing text", "Xft.dpi: 192 dots\n", std::nullopt},
+        {"two points", "Xft.dpi: 19.2.0\n", std::nullopt},
+        {"another program's dpi", "Emacs.dpi: 192\n", std::nullopt},
+        {"commented out", "!Xft.dpi: 192\n", std::nullopt},
+        {"bytes of every kind around it",
+         std::string("\0\xff\x01:\n::\\\n\n", 10) + "Xft.dpi: 120\r\n\xfe", 120},
+        {"none", "", std::nullopt},
+    };
+    for (const DpiCase& c : cases) EXPECT_EQ(XftDpiIn(c.text), c.expected) << c.what;
+}
+
 TEST(GrabPreferenceTest, TheUsersFileOverTheAppDefaultsOverAllowed) {
     const std::optional<std::string> no = "grabDesktopImages: False\n",
                                      yes = "*grabDesktopImages: True\n", silent = "mode: one\n",

@@ -88,6 +88,31 @@ TEST(ParseOptions, SetsEverySettingOverTheFileOne) {
     }
 }
 
+// The pixel scale is stored beside the seventeen: 1..8 chosen, 0 by the display's DPI. A value
+// it cannot use is auto, over whatever the file says.
+TEST(ParseOptions, SetsThePixelScaleOverTheFileOne) {
+    const struct {
+        Arguments args;
+        int32_t scale;
+    } cases[] = {
+        {{}, 5},
+        {{"--scale", "1"}, 1},
+        {{"-scale", "8"}, 8},
+        {{"--scale", "auto"}, 0},
+        {{"--scale", "3", "--scale", "auto"}, 0},
+        {{"--scale", "auto", "--scale", "2"}, 2},
+        {{"--scale", "9"}, 0},
+    };
+    SaverSettings fromFile = settings::DefaultSettings();
+    fromFile.Scale = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Options o = ParseOptions(c.args);
+        EXPECT_EQ(ApplyOverrides(fromFile, o.Overrides).Scale, c.scale);
+        EXPECT_EQ(Overrides(o, "Scale"), !c.args.empty());
+    }
+}
+
 TEST(ParseOptions, OverridesOnlyWhatItNames) {
     SaverSettings fromFile = settings::DefaultSettings();
     fromFile.PNum = 17;
@@ -432,6 +457,12 @@ TEST(ParseOptions, TellsAnUnusableValueInOneLineAndUsesTheDefault) {
         {"--idle", "0"},
         {"--idle", "86401"},
         {"--idle", "5m"},
+        {"--scale", "0"},
+        {"--scale", "9"},
+        {"--scale", "Auto"},
+        {"--scale", "2.0"},
+        {"--scale", "-2"},
+        {"--scale", ""},
     };
     SaverSettings fromFile = settings::DefaultSettings();
     fromFile.PNum = 17, fromFile.KNum = 2, fromFile.WNum = 3, fromFile.BSpeed = 9;
@@ -656,7 +687,7 @@ protected:
 TEST_F(SettingsFileTest, ReadsTheStoresTextWithItsConversions) {
     const auto path = Write(
         "[VedadaZeraz]\nPNum=45\nKNum=-3\nBSpeed=0x10\nKumo=0\nLBack=$FF\nWNum=junk\n"
-        "LMusic=/m/a b.mid\n");
+        "LMusic=/m/a b.mid\nScale=3\n");
     const LoadedSettings loaded = LoadSettingsFile(path, report_);
     ASSERT_EQ(reports_.size(), 1u);  // for WNum
     EXPECT_NE(reports_[0].find("WNum"), std::string::npos) << reports_[0];
@@ -669,6 +700,7 @@ TEST_F(SettingsFileTest, ReadsTheStoresTextWithItsConversions) {
     EXPECT_EQ(loaded.Settings.LBack, 0xFFu);
     EXPECT_EQ(loaded.Settings.WNum, 30);  // text that does not convert: the default
     EXPECT_EQ(loaded.Settings.LMusic, "/m/a b.mid");
+    EXPECT_EQ(loaded.Settings.Scale, 3);
 }
 
 struct RefusedCase {
@@ -691,6 +723,7 @@ TEST_F(SettingsFileTest, TellsEachRefusedValueWithItsDefault) {
         {"BSpeed", "3 ", "3"},
         {"Desktop", "yes", "1"},
         {"Music", "on", "0"},
+        {"Scale", "two", "0"},
         {"Kumo",
          std::string("x\0"
                      "1",

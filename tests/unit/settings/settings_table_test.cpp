@@ -159,5 +159,51 @@ TEST(SettingsTable, FindsRowsByNameWithoutRegardToCase) {
     EXPECT_THROW(FindSetting("Nothing"), vz::Exception);
 }
 
+TEST(ScaleSetting, IsReadWithTheSeventeenButNeverWrittenWithThem) {
+    const struct {
+        const char* stored;  // nullptr: not stored
+        int32_t read;
+        bool chosen;
+    } cases[] = {
+        {nullptr, 0, false}, {"0", 0, false},   {"1", 1, true},   {"3", 3, true},    {"8", 8, true},
+        {"9", 9, false},     {"-2", -2, false}, {"0x2", 2, true}, {"two", 0, false}, {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        MemoryBackend backend;
+        if (c.stored) backend.Put(kSectionPath, "Scale", ValueType::Text, c.stored);
+        SettingsStore store(backend);
+        const SaverSettings read = ReadAllSettings(store);
+        EXPECT_EQ(read.Scale, c.read);
+        EXPECT_EQ(IsChosenScale(read.Scale), c.chosen);
+        // As the dialog confirms: the seventeen are written, the stored scale stays as it was.
+        SaverSettings shown = CustomSettings();
+        shown.Scale = 5;
+        WriteAllSettings(store, shown);
+        const auto after = backend.Stored(kSectionPath, "Scale");
+        EXPECT_EQ(after.has_value(), c.stored != nullptr);
+        if (after && c.stored) {
+            EXPECT_EQ(after->Data.substr(0, after->Data.find('\0')), c.stored);
+        }
+    }
+}
+
+TEST(ScaleSetting, OfAWrongTypeFailsTheReadButNotTheDialogs) {
+    MemoryBackend backend;
+    backend.Put(kSectionPath, "Scale", ValueType::Other, std::string("\x02\0\0\0", 4));
+    SettingsStore store(backend);
+    try {
+        ReadAllSettings(store);
+        ADD_FAILURE() << "no error";
+    } catch (const vz::Exception& error) {
+        EXPECT_EQ(error.Message(), "'Scale' のﾃﾞｰﾀ型が不正です");
+    }
+    SaverSettings s;
+    EXPECT_FALSE(ReadSettingsUntilFailure(store, s).has_value());
+    EXPECT_EQ(s.Scale, 0);
+    EXPECT_EQ(FindSetting("scale").Name, "Scale");
+    EXPECT_EQ(DefaultSettings().Scale, 0);
+}
+
 }  // namespace
 }  // namespace settings

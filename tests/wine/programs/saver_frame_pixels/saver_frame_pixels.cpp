@@ -72,7 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         // The bench's one monitor gets the scene of the fixed clock.
         saver::MonitorScene& monitor = Form1->Scenes.front();
         monitor = saver::MonitorScene(
-            monitor.Area, std::make_unique<scene::FlightScene>(settings, platform, pictures));
+            monitor.Area, 1, std::make_unique<scene::FlightScene>(settings, platform, pictures));
         monitor.Scene->SetUp();
         const int32_t width = monitor.Scene->ScreenWidth(), height = monitor.Scene->ScreenHeight();
         scene::FlightScene reference(

@@ -15,6 +15,20 @@ inline constexpr RasterOp kSrcCopy = 0x00CC0020;   // dest = source
 inline constexpr RasterOp kSrcAnd = 0x008800C6;    // dest = dest AND source
 inline constexpr RasterOp kSrcPaint = 0x00EE0086;  // dest = dest OR source
 
+// The ways surfaces keep their pixels: a memory canvas in either pixel order, a DIB section.
+inline constexpr int32_t kMemoryBgrLayout = 1;
+inline constexpr int32_t kMemoryRgbLayout = 2;
+inline constexpr int32_t kGdiDibLayout = 3;
+
+// A surface's own pixels, for code that composes rows straight on them: Width x Height, rows
+// top-down and Width apart. Surfaces of different Layout do not copy among themselves.
+struct PixelRows {
+    Color* Pixels = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Layout = 0;
+};
+
 // A drawing surface: a copy mode, a rectangle copy from another surface under that mode, and a
 // solid brush with a rectangle fill. Every operation clips on every side, negative positions
 // included, against both the source and the destination, so nothing outside either is read or
@@ -39,6 +53,10 @@ public:
 
     // Fills the rectangle with the brush colour; the copy mode plays no part.
     virtual void FillRect(const Rect& rect) = 0;
+
+    // The pixels, ready to be read and written directly, or no pixels when the surface keeps
+    // them out of reach.
+    virtual PixelRows DirectPixels() { return {}; }
 
 protected:
     Canvas() = default;

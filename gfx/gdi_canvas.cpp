@@ -105,6 +105,11 @@ void GdiCanvas::SyncWithGdi() const {
     gdiPending_ = false;
 }
 
+PixelRows GdiCanvas::DirectPixels() {
+    SyncWithGdi();
+    return {bits_, width_, height_, kGdiDibLayout};
+}
+
 Color GdiCanvas::Pixel(int32_t x, int32_t y) const {
     SyncWithGdi();
     return SwapRedBlue(bits_[static_cast<size_t>(y) * width_ + x] & 0x00FFFFFF);

@@ -25,6 +25,8 @@ public:
     int32_t Height() const override { return height_; }
     void CopyRect(const Rect& destRect, Canvas& source, const Rect& sourceRect) override;
     void FillRect(const Rect& rect) override;
+    // After GDI's queue has been flushed.
+    PixelRows DirectPixels() override;
 
     // The DC for GDI to draw on or read from; the pixels are touched directly again only after
     // GDI's queue has been flushed.

@@ -82,6 +82,11 @@ void MemoryCanvas::FillRect(const Rect& rect) {
     }
 }
 
+PixelRows MemoryCanvas::DirectPixels() {
+    return {Data(), width_, height_,
+            order_ == PixelOrder::Bgr ? kMemoryBgrLayout : kMemoryRgbLayout};
+}
+
 Image MemoryCanvas::ToImage() const {
     Image image{width_, height_, std::vector<Color>(Data(), Data() + PixelCount())};
     if (order_ == PixelOrder::Rgb)

@@ -35,6 +35,7 @@ public:
     int32_t Height() const override { return height_; }
     void CopyRect(const Rect& destRect, Canvas& source, const Rect& sourceRect) override;
     void FillRect(const Rect& rect) override;
+    PixelRows DirectPixels() override;
 
     Color Pixel(int32_t x, int32_t y) const { return FromStored(Data()[Index(x, y)]); }
     void SetPixel(int32_t x, int32_t y, Color color) { Data()[Index(x, y)] = ToStored(color); }

@@ -5,6 +5,7 @@
 
 #include "base/exception.h"
 #include "scene/plane_sheet.h"
+#include "scene/row_composer.h"
 
 namespace scene {
 namespace {
@@ -181,6 +182,10 @@ void FlightScene::Step() {
 }
 
 void FlightScene::ComposeFrame() {
+    if (ComposeScreenRows(ScrollPos)) {
+        AdvanceScroll();
+        return;
+    }
     CopyBackground();
     AdvanceScroll();
     DrawObjects();
@@ -272,21 +277,52 @@ void FlightScene::DrawObjects() {
         [&](const TSpriteCell& cell, int32_t x, int32_t y) { DrawCell(cell, work, x, y); });
 }
 
-void FlightScene::ComposeWithin(const gfx::Rect& rect) {
-    if (!WorkBitmap) return;
-    // The ground's own height, so that a copy of many small rectangles does not ask the
-    // screen's size for each.
-    if (BackBitmap) CopyGroundAt(rect, ScrollPos, BackBitmap->Height());
+void FlightScene::ComposeWithin(const gfx::Rect& rect) { ComposeWithin({&rect, 1}); }
+
+void FlightScene::ComposeWithin(std::span<const gfx::Rect> rects) {
+    if (!WorkBitmap || ComposeRows(rects, ScrollPos)) return;
     gfx::Canvas& work = *WorkBitmap;
-    ForEachSprite([&](const TSpriteCell& cell, int32_t x, int32_t y) {
-        DrawCellWithin(cell, work, x, y, rect);
-    });
+    for (const gfx::Rect& rect : rects) {
+        // The ground's own height, so that a copy of many small rectangles does not ask the
+        // screen's size for each.
+        if (BackBitmap) CopyGroundAt(rect, ScrollPos, BackBitmap->Height());
+        ForEachSprite([&](const TSpriteCell& cell, int32_t x, int32_t y) {
+            DrawCellWithin(cell, work, x, y, rect);
+        });
+    }
 }
 
 void FlightScene::ComposeHeldFrame() {
+    if (ComposeScreenRows(heldScrollPos_)) return;
     const int32_t h = ScreenHeight();
     CopyGroundAt({0, 0, ScreenWidth(), h}, heldScrollPos_, h);
     DrawObjects();
+}
+
+// The whole screen a row at a time, when the surfaces are the screen's size (else the copy and
+// the draw through the canvases clip in their own ways).
+bool FlightScene::ComposeScreenRows(int32_t scrollPos) {
+    const int32_t w = ScreenWidth(), h = ScreenHeight();
+    if (!WorkBitmap || WorkBitmap->Width() != w || WorkBitmap->Height() != h) return false;
+    const gfx::Rect screen{0, 0, w, h};
+    return ComposeRows({&screen, 1}, scrollPos);
+}
+
+// The ground at scrollPos and every object, a row at a time on the pixels, the objects found
+// once for all the rectangles; false, with nothing drawn, when a surface keeps its pixels out of
+// reach.
+bool FlightScene::ComposeRows(std::span<const gfx::Rect> rects, int32_t scrollPos) {
+    static_assert(kMaxPlanes + kMaxClouds + 1 <= RowComposer::kMaxSprites);
+    if (!WorkBitmap || !BackBitmap) return false;
+    RowComposer rows;
+    if (!rows.Begin(*WorkBitmap, *BackBitmap, scrollPos)) return false;
+    bool direct = true;
+    ForEachSprite([&](const TSpriteCell& cell, int32_t x, int32_t y) {
+        direct = direct && rows.Add(cell, x, y);
+    });
+    if (!direct) return false;
+    for (const gfx::Rect& rect : rects) rows.Compose(rect);
+    return true;
 }
 
 }  // namespace scene

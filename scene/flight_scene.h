@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -56,6 +57,8 @@ public:
     // The ground and then the objects, cut down to the rectangle: the pixels the copy and the
     // draw of Step put there.
     void ComposeWithin(const gfx::Rect& rect);
+    // The same for each rectangle in turn.
+    void ComposeWithin(std::span<const gfx::Rect> rects);
     // WorkBitmap whole again as the last frame showed it, for a presenter that composed only
     // parts of it: the ground as it lay for that frame, the objects where they are. Nothing moves.
     void ComposeHeldFrame();
@@ -97,6 +100,8 @@ private:
     void MoveBigPlane();
     void TileBackground();
     void CopyGroundAt(const gfx::Rect& rect, int32_t scrollPos, int32_t height);
+    bool ComposeScreenRows(int32_t scrollPos);
+    bool ComposeRows(std::span<const gfx::Rect> rects, int32_t scrollPos);
 
     settings::SaverSettings settings_;
     ScenePlatform platform_;

@@ -58,7 +58,7 @@ void FrameDamage::Compose() {
         scene_.ComposeFrame();
         return;
     }
-    for (int32_t i = 0; i < rectCount_; ++i) scene_.ComposeWithin(rects_[i]);
+    scene_.ComposeWithin(Rects());
     scene_.AdvanceScroll();
 }
 

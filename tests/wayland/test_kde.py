@@ -1,0 +1,97 @@
+"""On KDE's compositor (kwin_wayland virtual, two outputs, started once for the file): the layer
+shell covers each output with the memory canvas's frame of that output's own scene; as its own
+idle start (--idle over ext_idle_notifier_v1) the program shows no scene while the seat is used,
+a scene on every output once it is idle, none at the first input and the scene again at the next
+idle period."""
+
+import os
+import signal
+import time
+import unittest
+
+from kwinbench import FakeInput, Kwin
+from swaybench import Program, SEED, WaylandTestCase, frame_check, wait_until
+
+FILL = ["Desktop=0", "Fills=1"]
+IDLE = 1  # second
+
+
+class KdeTest(WaylandTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin_case = WaylandTestCase()
+        cls.kwin_case.setUp()
+        cls.kwin = cls.kwin_case.own(Kwin(os.path.join(cls.kwin_case.directory, "k")))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin_case.tearDown()
+
+    def start(self, arguments):
+        return self.own(Program(self.kwin, ["--seed", str(SEED), "--background", "fill",
+                                            "--frames", "1"] + list(arguments),
+                                "program%d" % len(self._owned)))
+
+    def difference(self, number):
+        """None when output `number` shows frame 1 of its own scene, else how it differs."""
+        name = self.kwin.output_names[number]
+        shot = self.kwin.screenshot(name, os.path.join(self.kwin.directory, name + ".ppm"))
+        if shot is None:
+            return "no screenshot of %s" % name
+        # Each output's scene seeds from the clock + its place among the outputs.
+        return frame_check(shot, self.kwin.size, 1, FILL, number=number)
+
+    def shows_scene(self, number):
+        return self.difference(number) is None
+
+    def every_scene(self):
+        return all(self.shows_scene(n) for n in range(len(self.kwin.output_names)))
+
+    def any_scene(self):
+        return any(self.shows_scene(n) for n in range(len(self.kwin.output_names)))
+
+    def expect_every_scene(self, program, what):
+        said = {}
+
+        def shown():
+            said["differences"] = [self.difference(n)
+                                   for n in range(len(self.kwin.output_names))]
+            return not any(said["differences"])
+        try:
+            wait_until(shown, 60, what, interval=0.2)
+        except AssertionError as e:
+            raise AssertionError("%s: %s; stderr: %s" % (e, said.get("differences"),
+                                                        program.stderr()))
+
+    def assert_ends_by_sigterm(self, program):
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(), -signal.SIGTERM, program.stderr())
+        self.assertEqual(program.stderr(), "")
+
+    def test_the_layer_shell_covers_each_output_with_its_own_scene(self):
+        program = self.start([])
+        self.expect_every_scene(program, "frame 1 on every output")
+        self.assertTrue(program.running(), program.stderr())
+        self.assert_ends_by_sigterm(program)
+        wait_until(lambda: not self.any_scene(), 30, "the outputs uncovered", interval=0.2)
+
+    def test_each_idle_period_shows_a_scene_on_every_output_until_input(self):
+        pointer = self.own(FakeInput(self.kwin))
+        program = self.start(["--idle", str(IDLE)])
+        # Input for longer than the idle time keeps the scene away.
+        used_until = time.monotonic() + 3 * IDLE
+        step = 1
+        while time.monotonic() < used_until:
+            step = -step
+            pointer.send("move %d 0" % step)
+            self.assertFalse(self.any_scene(), "a scene while the seat is used")
+        self.expect_every_scene(program, "a scene on every output once idle")
+        pointer.send_until("move 3 3", lambda: not self.any_scene(), "input to end the scene")
+        self.assertTrue(program.running(), program.stderr())
+        self.expect_every_scene(program, "the scene after the next idle period")
+        self.assert_ends_by_sigterm(program)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -7,6 +7,7 @@ idle period."""
 import os
 import signal
 import time
+import types
 import unittest
 
 from kwinbench import FakeInput, Kwin
@@ -28,9 +29,12 @@ class KdeTest(WaylandTestCase):
     def tearDownClass(cls):
         cls.kwin_case.tearDown()
 
-    def start(self, arguments):
-        return self.own(Program(self.kwin, ["--seed", str(SEED), "--background", "fill",
-                                            "--frames", "1"] + list(arguments),
+    def start(self, arguments, env=()):
+        # Program runs on whatever has the compositor's folder and environment.
+        host = types.SimpleNamespace(directory=self.kwin.directory,
+                                     env=dict(self.kwin.env, **dict(env)))
+        return self.own(Program(host, ["--seed", str(SEED), "--background", "fill",
+                                       "--frames", "1"] + list(arguments),
                                 "program%d" % len(self._owned)))
 
     def difference(self, number):
@@ -65,9 +69,11 @@ class KdeTest(WaylandTestCase):
                                                         program.stderr()))
 
     def assert_ends_by_sigterm(self, program):
+        """SIGTERM ends it at once, and it said nothing but its protocol log, if any."""
         program.process.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait(), -signal.SIGTERM, program.stderr())
-        self.assertEqual(program.stderr(), "")
+        said = [line for line in program.stderr().splitlines() if not line.startswith("[")]
+        self.assertEqual(said, [])
 
     def test_the_layer_shell_covers_each_output_with_its_own_scene(self):
         program = self.start([])
@@ -78,7 +84,8 @@ class KdeTest(WaylandTestCase):
 
     def test_each_idle_period_shows_a_scene_on_every_output_until_input(self):
         pointer = self.own(FakeInput(self.kwin))
-        program = self.start(["--idle", str(IDLE)])
+        # The protocol log tells which of kwin's two idle protocols the program asked.
+        program = self.start(["--idle", str(IDLE)], {"WAYLAND_DEBUG": "client"})
         # Input for longer than the idle time keeps the scene away.
         used_until = time.monotonic() + 3 * IDLE
         step = 1
@@ -90,6 +97,9 @@ class KdeTest(WaylandTestCase):
         pointer.send_until("move 3 3", lambda: not self.any_scene(), "input to end the scene")
         self.assertTrue(program.running(), program.stderr())
         self.expect_every_scene(program, "the scene after the next idle period")
+        said = program.stderr()
+        self.assertRegex(said, r"ext_idle_notifier_v1@\d+\.get_idle_notification\(")
+        self.assertNotIn("get_idle_timeout", said)
         self.assert_ends_by_sigterm(program)
 
 

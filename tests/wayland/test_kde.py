@@ -6,12 +6,13 @@ idle period."""
 
 import os
 import signal
+import threading
 import time
 import types
 import unittest
 
 from kwinbench import FakeInput, Kwin
-from swaybench import Program, SEED, WaylandTestCase, frame_check, wait_until
+from swaybench import Program, SEED, WaylandTestCase, frame_check, read_ppm, wait_until
 
 FILL = ["Desktop=0", "Fills=1"]
 IDLE = 1  # second
@@ -46,14 +47,17 @@ class KdeTest(WaylandTestCase):
         # Each output's scene seeds from the clock + its place among the outputs.
         return frame_check(shot, self.kwin.size, 1, FILL, number=number)
 
-    def shows_scene(self, number):
-        return self.difference(number) is None
-
-    def every_scene(self):
-        return all(self.shows_scene(n) for n in range(len(self.kwin.output_names)))
-
-    def any_scene(self):
-        return any(self.shows_scene(n) for n in range(len(self.kwin.output_names)))
+    def bare(self):
+        """True when every output shows one colour: no surface at all (kwin here has no
+        desktop shell, and its screenshots leave out the cursor)."""
+        for name in self.kwin.output_names:
+            shot = self.kwin.screenshot(name, os.path.join(self.kwin.directory, name + ".ppm"))
+            if shot is None:
+                return False
+            pixels = read_ppm(shot)[2]
+            if pixels.count(pixels[:3]) * 3 != len(pixels):
+                return False
+        return True
 
     def expect_every_scene(self, program, what):
         said = {}
@@ -80,21 +84,39 @@ class KdeTest(WaylandTestCase):
         self.expect_every_scene(program, "frame 1 on every output")
         self.assertTrue(program.running(), program.stderr())
         self.assert_ends_by_sigterm(program)
-        wait_until(lambda: not self.any_scene(), 30, "the outputs uncovered", interval=0.2)
+        wait_until(self.bare, 30, "the outputs uncovered", interval=0.2)
 
     def test_each_idle_period_shows_a_scene_on_every_output_until_input(self):
         pointer = self.own(FakeInput(self.kwin))
         # The protocol log tells which of kwin's two idle protocols the program asked.
         program = self.start(["--idle", str(IDLE)], {"WAYLAND_DEBUG": "client"})
-        # Input for longer than the idle time keeps the scene away.
-        used_until = time.monotonic() + 3 * IDLE
-        step = 1
-        while time.monotonic() < used_until:
-            step = -step
-            pointer.send("move %d 0" % step)
-            self.assertFalse(self.any_scene(), "a scene while the seat is used")
+        # Input for longer than the idle time keeps the scene away: sent from a thread of its
+        # own, so that slow screenshots never leave an idle period between two motions.
+        using = threading.Event()
+        using.set()
+        failures = []
+
+        def use():
+            step = 1
+            try:
+                while using.is_set():
+                    step = -step
+                    pointer.send("move %d 0" % step)
+                    time.sleep(0.05)  # input pacing, no wait for a condition
+            except AssertionError as e:
+                failures.append(e)
+        user = threading.Thread(target=use)
+        user.start()
+        try:
+            used_until = time.monotonic() + 3 * IDLE
+            while time.monotonic() < used_until:
+                self.assertTrue(self.bare(), "a surface while the seat is used")
+        finally:
+            using.clear()
+            user.join(30)
+        self.assertEqual(failures, [])
         self.expect_every_scene(program, "a scene on every output once idle")
-        pointer.send_until("move 3 3", lambda: not self.any_scene(), "input to end the scene")
+        pointer.send_until("move 3 3", self.bare, "input to end the scene")
         self.assertTrue(program.running(), program.stderr())
         self.expect_every_scene(program, "the scene after the next idle period")
         said = program.stderr()

@@ -49,7 +49,7 @@ class Kwin(Headless):
 class FakeInput(VirtualPointer):
     """A pointer through kwin's fake input, driven like the virtual pointer."""
 
-    def __init__(self, kwin):  # pylint: disable=super-init-not-called
+    def __init__(self, kwin):  # the same lines, another program
         self.process = subprocess.Popen(
             as_nobody([built("VZ_FAKE_INPUT", "tests", "wayland", "programs", "fake_input")],
                       kwin.env),

@@ -72,11 +72,13 @@ class KdeTest(WaylandTestCase):
             raise AssertionError("%s: %s; stderr: %s" % (e, said.get("differences"),
                                                         program.stderr()))
 
-    def assert_ends_by_sigterm(self, program):
-        """SIGTERM ends it at once, and it said nothing but its protocol log, if any."""
+    def assert_ends_by_sigterm(self, program, protocol_log=False):
+        """SIGTERM ends it, and it said nothing (but the protocol log libwayland writes, each
+        line of it with a time in brackets)."""
         program.process.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait(), -signal.SIGTERM, program.stderr())
-        said = [line for line in program.stderr().splitlines() if not line.startswith("[")]
+        said = [line for line in program.stderr().splitlines()
+                if not (protocol_log and line.startswith("["))]
         self.assertEqual(said, [])
 
     def test_the_layer_shell_covers_each_output_with_its_own_scene(self):
@@ -122,7 +124,7 @@ class KdeTest(WaylandTestCase):
         said = program.stderr()
         self.assertRegex(said, r"ext_idle_notifier_v1@\d+\.get_idle_notification\(")
         self.assertNotIn("get_idle_timeout", said)
-        self.assert_ends_by_sigterm(program)
+        self.assert_ends_by_sigterm(program, protocol_log=True)
 
 
 if __name__ == "__main__":

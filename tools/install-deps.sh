@@ -13,7 +13,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libwayland-dev wayland-protocols sway swaybg swayidle grim wtype swaylock twm xfonts-base
           weston mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
           gstreamer1.0-plugins-base python3-dbus python3-gi dbus
-          libxss-dev libsystemd-dev plasma-wayland-protocols)
+          libxss-dev libsystemd-dev plasma-wayland-protocols kwin-wayland)
 
 missing=()
 for p in "${packages[@]}"; do

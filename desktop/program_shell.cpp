@@ -2,7 +2,7 @@
 //
 //   1. Options: the command line (the usage and exit 1 for one the program cannot use).
 //   2. One scene per session: a program that would cover a display another already covers ends
-//      at once with 0 (session_lock.h).
+//      at once with 0 (display_locks.h).
 //   3. Ending signals: from here on SIGTERM, SIGINT and SIGHUP end the program at once, whatever
 //      it waits on, and it dies of the signal (ending_signals.h).
 //   4. Settings: the settings file (none under the daemon), waited for a few seconds at most,
@@ -37,6 +37,7 @@
 #include "base/exception.h"
 #include "base/quoted_text.h"
 #include "desktop/bounded_wait.h"
+#include "desktop/display_locks.h"
 #include "desktop/ending_signals.h"
 #include "desktop/fps_meter.h"
 #include "desktop/grab_preference.h"
@@ -44,7 +45,6 @@
 #include "desktop/music_start.h"
 #include "desktop/native_platform.h"
 #include "desktop/runtime_lock.h"
-#include "desktop/session_lock.h"
 #include "desktop/settings_file.h"
 #include "scene/flight_scene.h"
 #include "scene/scene_setup.h"
@@ -64,21 +64,6 @@ constexpr auto kDisplayAnswerBound = 10s;
 // A sound device opens in well under a second; a start that has not ended within this is given
 // up, the line says so and the scene goes on silent.
 constexpr auto kMusicStartBound = 5s;
-
-// The display the program shows on, as the music's lock names it. An X display's screen number
-// is left out: the screens of one server share its sound.
-std::string MusicLockName(const Options& options) {
-    if (options.Wayland) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        return std::string("music-wayland-") + (name != nullptr ? name : "");
-    }
-    const char* given = std::getenv("DISPLAY");
-    std::string name = !options.Display.empty() ? options.Display : given != nullptr ? given : "";
-    if (const size_t colon = name.rfind(':'); colon != std::string::npos) {
-        name.resize(std::min(name.find('.', colon), name.size()));
-    }
-    return "music-x11-" + name;
-}
 
 // A call into the display, given up (one line, exit code 1) when it does not return in time.
 template <class Call>
@@ -289,7 +274,9 @@ void ProgramShell::Remove(const Output& output) {
 // the music, the others stay silent. Where there is no runtime folder to hold a lock, every
 // program plays, as without the lock.
 bool ProgramShell::MusicTurn() {
-    musicLock_.emplace(std::getenv("XDG_RUNTIME_DIR"), MusicLockName(options_));
+    musicLock_.emplace(
+        std::getenv("XDG_RUNTIME_DIR"),
+        MusicLockName(options_, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
     return musicLock_->Result() != RuntimeLock::Outcome::HeldElsewhere;
 }
 
@@ -512,11 +499,11 @@ int RunProgram(int argc, char** argv, const DisplayConnector& connect,
     if (!options) return code;
     const std::optional<std::string> lockName =
         SessionLockName(*options, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
-    std::optional<SessionLock> lock;
+    std::optional<RuntimeLock> lock;
     if (lockName) {
         lock.emplace(std::getenv("XDG_RUNTIME_DIR"), *lockName);
-        if (lock->HeldElsewhere()) return 0;
-        if (!lock->Failure().empty()) Say(lock->Failure());
+        if (lock->Result() == RuntimeLock::Outcome::HeldElsewhere) return 0;
+        if (!lock->Failure().empty()) Say(lock->Failure() + "; more than one scene may run");
     }
     std::optional<EndingSignals> signals;
     try {

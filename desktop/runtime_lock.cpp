@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/quoted_text.h"
 
 namespace desktop {
 namespace {
@@ -63,21 +67,34 @@ std::string RuntimeLockFileName(std::string_view name) {
 }
 
 RuntimeLock::RuntimeLock(const char* runtimeDir, std::string_view name) {
+    // A session without a runtime folder (a relative one is to be ignored) has no lock to speak
+    // of.
+    if (runtimeDir == nullptr || runtimeDir[0] != '/') return;
+    const std::string path = std::string(runtimeDir) + "/" + RuntimeLockFileName(name);
     const int dir = OpenRuntimeDir(runtimeDir);
-    if (dir < 0) return;
+    if (dir < 0) {
+        failure_ = "cannot lock " + vz::QuotedPath(path) +
+                   ": the runtime folder is no folder of the user's that only the user may write";
+        return;
+    }
     // No link followed and no wait on a FIFO someone left there: only a plain file of ours.
     descriptor_ = openat(dir, RuntimeLockFileName(name).c_str(),
                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int openError = errno;
     close(dir);
     struct stat about {};
     if (descriptor_ < 0 || fstat(descriptor_, &about) != 0 || !S_ISREG(about.st_mode) ||
         about.st_uid != geteuid()) {
+        failure_ = "cannot lock " + vz::QuotedPath(path) + ": " +
+                   (descriptor_ < 0 ? std::strerror(openError) : "not a plain file of the user's");
         return;
     }
     if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
         outcome_ = Outcome::Held;
     } else if (errno == EWOULDBLOCK) {
         outcome_ = Outcome::HeldElsewhere;
+    } else {
+        failure_ = "cannot lock " + vz::QuotedPath(path) + ": " + std::strerror(errno);
     }
 }
 

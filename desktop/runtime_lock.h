@@ -25,10 +25,14 @@ public:
     RuntimeLock& operator=(const RuntimeLock&) = delete;
 
     Outcome Result() const { return outcome_; }
+    // With NoPlace: why a runtime folder that was named could not hold the lock (one line to
+    // tell, or to leave untold); empty when none was named.
+    const std::string& Failure() const { return failure_; }
 
 private:
     int descriptor_ = -1;
     Outcome outcome_ = Outcome::NoPlace;
+    std::string failure_;
 };
 
 // The lock's file name for name: letters, digits and '-' kept, every other byte written as '_'

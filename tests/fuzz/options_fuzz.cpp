@@ -2,9 +2,9 @@
 // argument starting with '=' stands for XSCREENSAVER_WINDOW): parsed, the window chosen and the
 // overrides applied to the defaults. A refusal says what is wrong; an accepted line keeps
 // every value in its range, and tells each value it replaced in one short line; a run on the
-// daemon's window reads no settings file; the name of the session's lock, made from the
-// display's name, stays one plain file name. Every message, and every argument quoted as a
-// message quotes it, stays one line within its bound.
+// daemon's window reads no settings file; the file names of the display's locks, made from
+// the display's name, stay plain names in their folder. Every message, and every argument quoted as
+// a message quotes it, stays one line within its bound.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "base/quoted_text.h"
+#include "desktop/display_locks.h"
 #include "desktop/options.h"
-#include "desktop/session_lock.h"
+#include "desktop/runtime_lock.h"
 #include "desktop/settings_file.h"
 #include "fuzz_check.h"
 #include "message_check.h"
@@ -62,11 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       (*options.IdleSeconds >= 1 && *options.IdleSeconds <= 86400));
         // The display's name as the command line gives it, and as an environment might.
         for (const char* display : {static_cast<const char*>(nullptr), options.Display.c_str()}) {
-            const auto lock = desktop::SessionLockName(options, display, display);
-            if (!lock) continue;
-            VZ_FUZZ_CHECK(lock->size() < 200 &&
-                          lock->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"
-                                                  "UVWXYZ0123456789.-_") == std::string::npos);
+            const auto session = desktop::SessionLockName(options, display, display);
+            for (const std::string& lock :
+                 {session.value_or(""), desktop::MusicLockName(options, display, display)}) {
+                const std::string file = desktop::RuntimeLockFileName(lock);
+                VZ_FUZZ_CHECK(file.size() < 255 &&
+                              file.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP"
+                                                     "QRSTUVWXYZ0123456789.-_") ==
+                                  std::string::npos);
+            }
         }
         const bool onDaemonsWindow = windowGiven && options.Where == desktop::Target::WindowId &&
                                      desktop::ParseWindowId(screensaverWindow) == options.WindowId;

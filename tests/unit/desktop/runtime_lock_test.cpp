@@ -122,6 +122,9 @@ TEST_F(RuntimeLockTest, NoLockWhereTheFolderOrTheFileCannotBeTrusted) {
     for (const auto& c : cases) {
         const RuntimeLock lock(c.Dir ? c.Dir->c_str() : nullptr, "music-:0");
         EXPECT_EQ(lock.Result(), Outcome::NoPlace) << c.What;
+        // A folder named and refused is worth a line; none named (or a relative one) is none.
+        const bool named = c.Dir && !c.Dir->empty() && (*c.Dir)[0] == '/';
+        EXPECT_EQ(lock.Failure().empty(), !named) << c.What << ": " << lock.Failure();
     }
     EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }

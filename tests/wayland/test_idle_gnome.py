@@ -41,6 +41,7 @@ class Bus:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(20)
+        self.process.stdout.close()
 
 
 class IdleCheck:
@@ -87,6 +88,8 @@ class IdleCheck:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(20)
+        self.process.stdin.close()
+        self.process.stdout.close()
 
 
 class GnomeIdleTest(WaylandTestCase):

@@ -109,13 +109,13 @@ class GnomeIdleTest(WaylandTestCase):
         cls.mutter_case.tearDown()
 
     def start_program(self, seconds, arguments=(), env=None):
-        """The program as the README's autostart entry starts it (`--wayland --idle SECONDS`),
-        its frame held and seeded so that each monitor's scene can be told."""
+        """The program as the README's autostart entry starts it: `--wayland --idle SECONDS`."""
         mutter = self.mutter if env is None else _With(self.mutter, env)
         return self.own(Program(mutter, ["--idle", str(seconds)] + list(arguments),
                                 "program%d" % len(self._owned)))
 
     def start_scene_program(self, seconds):
+        """The same, its first frame held and seeded so that each monitor's scene can be told."""
         return self.start_program(seconds, ["--seed", str(SEED), "--background", "fill",
                                             "--frames", "1"])
 
@@ -153,6 +153,15 @@ class GnomeIdleTest(WaylandTestCase):
                        "the scene on every monitor (%s)" % what, interval=0.1)
         except AssertionError as e:
             raise AssertionError("%s; stderr: %s" % (e, program.stderr()))
+
+    def expect_scenes_stay(self, session, program, seconds, what):
+        """Without input the scene stays: it is neither taken for a locker's grab nor gone by
+        itself, so that what ends it next is the input."""
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            shown = self.scenes(session, what)
+            self.assertTrue(all(shown.values()), "%s: %s; stderr: %s"
+                            % (what, shown, program.stderr()))
 
     def end_scene_by_input(self, session, desktop, what):
         step = [1]
@@ -217,6 +226,7 @@ class GnomeIdleTest(WaylandTestCase):
             self.expect_desktop(session, desktop, "while used")
         self.assertTrue(program.running(), program.stderr())
         self.wait_for_scenes(session, program, "first")
+        self.expect_scenes_stay(session, program, 2, "first")
         self.end_scene_by_input(session, desktop, "first")
         self.assertTrue(program.running(), program.stderr())
         self.wait_for_scenes(session, program, "again")

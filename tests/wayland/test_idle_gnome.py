@@ -119,11 +119,13 @@ class GnomeIdleTest(WaylandTestCase):
         return self.start_program(seconds, ["--seed", str(SEED), "--background", "fill",
                                             "--frames", "1"])
 
-    def shots(self, session, what):
-        """{connector: RGB bytes} of what each monitor shows; a screenshot that cannot be taken
-        fails the test, so that no failed shot passes for "no scene"."""
+    def shots(self, session, what, before_each=None):
+        """{connector: the PPM of what it shows}; a screenshot that cannot be taken fails the
+        test, so that no failed shot passes for "no scene"."""
         found = {}
         for connector, size in sorted(self.mutter.monitors.items()):
+            if before_each:
+                before_each()
             path = os.path.join(self.mutter.directory,
                                 "%s-%s.ppm" % (connector, what.replace(" ", "-")))
             session.send("shot", connector, size[0], size[1], path)
@@ -137,8 +139,8 @@ class GnomeIdleTest(WaylandTestCase):
                                        number=int(connector.rsplit("-", 1)[1])) is None
                 for connector, path in self.shots(session, what).items()}
 
-    def expect_desktop(self, session, desktop, what):
-        for connector, path in self.shots(session, what).items():
+    def expect_desktop(self, session, desktop, what, before_each=None):
+        for connector, path in self.shots(session, what, before_each).items():
             # Compared whole: a failed comparison would print megabytes of pixels.
             self.assertTrue(read_ppm(path) == desktop[connector],
                             "%s does not show the desktop (%s)" % (connector, what))
@@ -218,12 +220,15 @@ class GnomeIdleTest(WaylandTestCase):
         desktop = self.desktop(session)
         program = self.start_scene_program(2)
         # Input for longer than the idle time keeps the scene away: the desktop stays.
+        # Input before each screenshot: a slow one leaves no gap the idle time fits in.
+        step = [1]
+
+        def move():
+            step[0] = -step[0]
+            session.send("motion", step[0], 0)
         used_until = time.monotonic() + 4
-        step = 1
         while time.monotonic() < used_until:
-            step = -step
-            session.send("motion", step, 0)
-            self.expect_desktop(session, desktop, "while used")
+            self.expect_desktop(session, desktop, "while used", move)
         self.assertTrue(program.running(), program.stderr())
         self.wait_for_scenes(session, program, "first")
         self.expect_scenes_stay(session, program, 2, "first")

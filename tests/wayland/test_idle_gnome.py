@@ -21,6 +21,7 @@ from swaybench import (Program, SEED, WaylandTestCase, as_nobody, built, frame_c
 
 PERIOD_MS = "1000"
 FILL = ["Desktop=0", "Fills=1"]
+KEY_A = 30  # evdev
 
 
 class Bus:
@@ -165,12 +166,9 @@ class GnomeIdleTest(WaylandTestCase):
             self.assertTrue(all(shown.values()), "%s: %s; stderr: %s"
                             % (what, shown, program.stderr()))
 
-    def end_scene_by_input(self, session, desktop, what):
-        step = [1]
-
+    def end_scene_by_input(self, session, desktop, what, event):
         def gone():
-            step[0] = -step[0]
-            session.send("motion", step[0], 0)
+            session.send(*event)
             try:
                 self.expect_desktop(session, desktop, what)
             except AssertionError:
@@ -232,10 +230,10 @@ class GnomeIdleTest(WaylandTestCase):
         self.assertTrue(program.running(), program.stderr())
         self.wait_for_scenes(session, program, "first")
         self.expect_scenes_stay(session, program, 2, "first")
-        self.end_scene_by_input(session, desktop, "first")
+        self.end_scene_by_input(session, desktop, "first", ("motion", 3, 3))
         self.assertTrue(program.running(), program.stderr())
         self.wait_for_scenes(session, program, "again")
-        self.end_scene_by_input(session, desktop, "again")
+        self.end_scene_by_input(session, desktop, "again", ("key", KEY_A, "tap"))
         # SIGTERM while it waits for the next idle period.
         self.assert_ends_at_once(program)
 

@@ -129,3 +129,5 @@ class GnomeSession:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(20)
+        self.process.stdin.close()
+        self.process.stdout.close()

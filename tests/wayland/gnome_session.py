@@ -18,6 +18,8 @@ from gi.repository import GLib
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 BUS = dbus.SessionBus()
 MUTTER = "org.gnome.Mutter"
+SHOT_TRIES = 3
+SHOT_SECONDS = 8  # for one frame of a stream; the first comes within a second here
 
 
 def interface(path, name):
@@ -44,6 +46,28 @@ class Session:
         self.remote.NotifyPointerMotionRelative(float(dx), float(dy))
 
     def shot(self, connector, width, height, path):
+        width, height = int(width), int(height)
+        stride = (width * 3 + 3) & ~3
+        # mutter records a monitor that does not change only as its stream starts: on a busy
+        # machine that one frame has been seen lost, and none follows. A new stream records it
+        # again.
+        for _ in range(SHOT_TRIES):
+            data = self.cast(connector)
+            if data is not None:
+                break
+        else:
+            raise RuntimeError("no frame of %s in %d tries" % (connector, SHOT_TRIES))
+        # One frame of raw rows, each padded to 4 bytes.
+        if len(data) < stride * height:
+            raise RuntimeError("a picture of %d bytes for %dx%d" % (len(data), width, height))
+        last = data[len(data) - stride * height:]
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height))
+            for y in range(height):
+                f.write(last[y * stride:y * stride + width * 3])
+
+    def cast(self, connector):
+        """One frame of the monitor as raw RGB, or None when none came in time."""
         cast = interface("/org/gnome/Mutter/ScreenCast", "ScreenCast")
         session_path = cast.CreateSession(dbus.Dictionary({}, signature="sv"))
         session = dbus.Interface(BUS.get_object(MUTTER + ".ScreenCast", session_path),
@@ -55,31 +79,26 @@ class Session:
         def added(node):
             found["node"] = int(node)
             loop.quit()
-        BUS.add_signal_receiver(added, "PipeWireStreamAdded", MUTTER + ".ScreenCast.Stream",
-                                path=stream_path)
-        GLib.timeout_add_seconds(20, loop.quit)
+        receiver = BUS.add_signal_receiver(added, "PipeWireStreamAdded",
+                                           MUTTER + ".ScreenCast.Stream", path=stream_path)
+        timer = GLib.timeout_add_seconds(20, loop.quit)
         session.Start()
         loop.run()
+        GLib.source_remove(timer)
+        receiver.remove()
         try:
             if "node" not in found:
                 raise RuntimeError("no PipeWire stream for " + connector)
-            # One frame of raw rows, each padded to 4 bytes: a monitor that does not change sends no more.
-            width, height = int(width), int(height)
-            stride = (width * 3 + 3) & ~3
             with tempfile.NamedTemporaryFile(suffix=".rgb") as raw:
-                subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % found["node"],
-                                "num-buffers=1", "!", "videoconvert", "!",
-                                "video/x-raw,format=RGB", "!", "filesink",
-                                "location=" + raw.name],
-                               check=True, timeout=15, capture_output=True)
-                data = raw.read()
-            if len(data) < stride * height:
-                raise RuntimeError("a picture of %d bytes for %dx%d" % (len(data), width, height))
-            last = data[len(data) - stride * height:]
-            with open(path, "wb") as f:
-                f.write(b"P6\n%d %d\n255\n" % (width, height))
-                for y in range(height):
-                    f.write(last[y * stride:y * stride + width * 3])
+                try:
+                    subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc",
+                                    "path=%d" % found["node"], "num-buffers=1", "!",
+                                    "videoconvert", "!", "video/x-raw,format=RGB", "!",
+                                    "filesink", "location=" + raw.name],
+                                   check=True, timeout=SHOT_SECONDS, capture_output=True)
+                except subprocess.TimeoutExpired:
+                    return None
+                return raw.read()
         finally:
             session.Stop()
 

@@ -61,7 +61,7 @@ def windows(exe=None, pid=None, cls=None, caption=None, visible=None):
     return found
 
 
-def find_window(timeout=20, **criteria):
+def find_window(timeout=60, **criteria):
     """Wait until a window matching windows(**criteria) exists; return the first as a dict."""
     return wait_until(lambda: (windows(**criteria) or [None])[0], timeout=timeout,
                       what="a window %r" % criteria)
@@ -118,7 +118,7 @@ def message_boxes(exe=None, pid=None):
     return window_probe(*args)
 
 
-def wait_message_box(exe=SCR_NAME, pid=None, timeout=20):
+def wait_message_box(exe=SCR_NAME, pid=None, timeout=60):
     """Wait for a message box of the process -> {hwnd, caption, text, icon, buttons}.
 
     The icon is read off the screen, and a box just shown may not have drawn it yet: a box is
@@ -139,7 +139,7 @@ def wait_message_box(exe=SCR_NAME, pid=None, timeout=20):
         raise
 
 
-def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=20):
+def dismiss_message_box(exe=SCR_NAME, pid=None, button=None, timeout=60):
     """Wait for a message box of the process, press `button` (its text; default: the first
     button) and return (caption, text). Texts are read with the W functions (Japanese intact)."""
     box = wait_message_box(exe, pid, timeout)

@@ -49,7 +49,12 @@ struct RegistryListeners {
                                 int32_t height, int32_t) {
         if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
         auto& mode = *static_cast<OutputMode*>(data);
-        mode = {width, height};
+        mode.Width = width;
+        mode.Height = height;
+    }
+    // The output's whole scale (wl_output 2): its pixels for each logical pixel.
+    static void OutputScaleEvent(void* data, wl_output*, int32_t factor) {
+        static_cast<OutputMode*>(data)->Scale = factor;
     }
 };
 
@@ -60,7 +65,7 @@ const wl_output_listener kOutputListener = {
                    const char*, int32_t) {},
     .mode = RegistryListeners::OutputModeEvent,
     .done = [](void*, wl_output*) {},
-    .scale = [](void*, wl_output*, int32_t) {},
+    .scale = RegistryListeners::OutputScaleEvent,
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
@@ -171,7 +176,7 @@ void Compositor::Remove(uint32_t name) {
 void Compositor::Cover(KnownOutput& output) {
     if (layerShell_ != nullptr) {
         output.Surface = std::make_unique<LayerSurface>(compositor_, shm_, layerShell_,
-                                                        output.Output, output.Name);
+                                                        output.Output, output.Name, output.Mode);
     } else {
         output.Surface = std::make_unique<FullscreenToplevel>(
             compositor_, shm_, wmBase_, output.Output, output.Name, output.Mode);

@@ -8,12 +8,15 @@
 
 #include "desktop/fps_meter.h"
 #include "desktop/tiny_font.h"
+#include "gfx/pixel_scale.h"
 
 namespace wayland {
 
 namespace {
 
 constexpr int32_t kOverlayPadding = 2;
+// Far beyond any output; keeps a hostile size from overflowing the buffer arithmetic.
+constexpr int32_t kLargest = 16384;
 
 // Joins rectangles whose bounding box is no larger than the two apart (one holds the other,
 // or they overlap as much as they stick out), until no such pair is left; returns how many
@@ -39,8 +42,8 @@ int32_t JoinOverlapping(gfx::Rect* rects, int32_t count) {
 }  // namespace
 
 OutputSurface::OutputSurface(wl_compositor* compositor, wl_shm* shm, wl_output* output,
-                             uint32_t name)
-    : compositor_(compositor), shm_(shm), output_(output), name_(name) {
+                             uint32_t name, const OutputMode& mode)
+    : compositor_(compositor), shm_(shm), output_(output), name_(name), mode_(mode) {
     surface_ = wl_compositor_create_surface(compositor);
 }
 
@@ -51,11 +54,26 @@ OutputSurface::~OutputSurface() {
 }
 
 void OutputSurface::Configured(uint32_t width, uint32_t height) {
-    // Far beyond any output; keeps a hostile size from overflowing the buffer arithmetic.
-    constexpr uint32_t kLargest = 16384;
-    if (width == 0 || height == 0 || width > kLargest || height > kLargest) return;
+    if (width == 0 || height == 0 || width > uint32_t(kLargest) || height > uint32_t(kLargest)) {
+        return;
+    }
     width_ = static_cast<int32_t>(width);
     height_ = static_cast<int32_t>(height);
+}
+
+// An output scale beyond the pixel scales, or one that would make the buffer larger than any
+// output, is not taken: the buffer stays at the logical size.
+void OutputSurface::UseScale(int32_t stored) {
+    const int32_t told = mode_.Scale;
+    bufferScale_ = told >= 1 && told <= gfx::kLargestPixelScale &&
+                           int64_t(width_) * told <= kLargest && int64_t(height_) * told <= kLargest
+                       ? told
+                       : 1;
+    pixelWidth_ = width_ * bufferScale_;
+    pixelHeight_ = height_ * bufferScale_;
+    scale_ = gfx::ChooseScale(stored, 96 * bufferScale_);
+    sceneWidth_ = gfx::SceneLength(pixelWidth_, scale_);
+    sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);
 }
 
 void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {
@@ -65,24 +83,33 @@ void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {
 }
 
 std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
+    if (pixelWidth_ == 0) UseScale(0);
     // Room to scroll a quarter of the height before the rows wrap.
-    reserve_ = std::max(height_ / 4, 64);
+    reserve_ = std::max(pixelHeight_ / 4, 64);
     for (Slot& slot : slots_) {
-        slot.Buffer = std::make_unique<ShmBuffer>(shm_, width_, height_ + reserve_,
-                                                  WL_SHM_FORMAT_XRGB8888, 0, height_);
+        slot.Buffer = std::make_unique<ShmBuffer>(shm_, pixelWidth_, pixelHeight_ + reserve_,
+                                                  WL_SHM_FORMAT_XRGB8888, 0, pixelHeight_);
         slot.Top = reserve_;
         slot.Shows = -1;
     }
     frame_ = 0;
     lastFull_ = true;
+    wl_surface_set_buffer_scale(surface_, bufferScale_);
     // Opaque: the compositor need draw nothing under it.
     wl_region* opaque = wl_compositor_create_region(compositor_);
     wl_region_add(opaque, 0, 0, width_, height_);
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
-    auto canvas = std::make_unique<gfx::MemoryCanvas>(
-        width_, height_, slots_[0].Buffer->Pixels().subspan(0, size_t(width_) * height_),
-        gfx::PixelOrder::Rgb);
+    std::span<uint32_t> pixels =
+        slots_[0].Buffer->Pixels().subspan(0, size_t(pixelWidth_) * pixelHeight_);
+    if (scale_ > 1) {
+        scene_.assign(size_t(sceneWidth_) * sceneHeight_, 0);
+        pixels = scene_;
+    } else {
+        scene_.clear();
+    }
+    auto canvas = std::make_unique<gfx::MemoryCanvas>(sceneWidth_, sceneHeight_, pixels,
+                                                      gfx::PixelOrder::Rgb);
     canvas_ = canvas.get();
     return canvas;
 }
@@ -101,15 +128,15 @@ bool OutputSurface::ReadyForFrame() const {
            });
 }
 
-// The window moves up by rows, so that what the buffer showed appears that far lower; at the
-// buffer's top, the rows still to be shown move down to the bottom first.
+// The window moves up by rows (of the buffer), so that what the buffer showed appears that far
+// lower; at the buffer's top, the rows still to be shown move down to the bottom first.
 bool OutputSurface::ScrollWindow(Slot& slot, int32_t rows) {
-    if (rows < 0 || rows >= height_ || rows > reserve_) return false;
+    if (rows < 0 || rows >= pixelHeight_ || rows > reserve_) return false;
     if (slot.Top - rows < 0) {
         const auto pixels = slot.Buffer->Pixels();
-        const size_t row = size_t(width_);
+        const size_t row = size_t(pixelWidth_);
         std::memmove(&pixels[size_t(reserve_ + rows) * row], &pixels[size_t(slot.Top) * row],
-                     size_t(height_ - rows) * row * sizeof(uint32_t));
+                     size_t(pixelHeight_ - rows) * row * sizeof(uint32_t));
         slot.Top = reserve_ + rows;
     }
     slot.Top -= rows;
@@ -125,14 +152,17 @@ void OutputSurface::StepAndPresent(scene::FrameDamage& damage) {
     const bool afterLast = age == 2;
     int32_t scrolled = damage.Scroll() + (afterLast ? lastScroll_ : 0);
     bool incremental = !damage.Full() && (age == 1 || (afterLast && !lastFull_));
-    if (incremental) incremental = ScrollWindow(*slot, scrolled);
+    if (incremental) incremental = ScrollWindow(*slot, scrolled * scale_);
     if (!incremental) {
         slot->Top = reserve_;
         scrolled = 0;
     }
-    canvas_->Rebind(
-        slot->Buffer->Pixels().subspan(size_t(slot->Top) * width_, size_t(width_) * height_));
+    if (scale_ == 1) {
+        canvas_->Rebind(slot->Buffer->Pixels().subspan(size_t(slot->Top) * pixelWidth_,
+                                                       size_t(pixelWidth_) * pixelHeight_));
+    }
     Compose(damage, incremental, afterLast, scrolled);
+    if (scale_ > 1) EnlargeComposed(*slot, damage, incremental, afterLast, scrolled);
     if (overlay_) DrawOverlay(*slot);
     Damage(damage, incremental, afterLast, scrolled);
     Remember(damage);
@@ -153,7 +183,7 @@ void OutputSurface::StepAndPresent(scene::FrameDamage& damage) {
 // this frame's scroll. Those rectangles and this frame's overlap much (the places sprites were
 // in the last frame are in both), so overlapping ones are composed as one: composing a place
 // twice gives the same pixels, but costs twice. The figures the buffer showed, moved by the
-// scroll, are composed over too.
+// scroll, are composed over too. Rectangles are in scene pixels.
 void OutputSurface::Compose(scene::FrameDamage& damage, bool incremental, bool afterLast,
                             int32_t scrolled) {
     scene::FlightScene& flight = damage.Scene();
@@ -162,8 +192,7 @@ void OutputSurface::Compose(scene::FrameDamage& damage, bool incremental, bool a
         return;
     }
     if (overlay_) {
-        const gfx::Rect shown = OverlayRect();
-        const gfx::Rect moved{shown.Left, shown.Top + scrolled, shown.Right, height_};
+        const gfx::Rect moved = OverlaySceneRect(scrolled);
         if (moved.Top < moved.Bottom) flight.ComposeWithin(moved);
     }
     if (!afterLast) {
@@ -176,12 +205,39 @@ void OutputSurface::Compose(scene::FrameDamage& damage, bool incremental, bool a
     for (int32_t i = 0; i < lastRectCount_; ++i) {
         const gfx::Rect& r = lastRects_[i];
         const gfx::Rect moved{r.Left, r.Top + scroll, r.Right,
-                              std::min(r.Bottom + scroll, height_)};
+                              std::min(r.Bottom + scroll, sceneHeight_)};
         if (moved.Top < moved.Bottom) composed_[composedCount_++] = moved;
     }
     composedCount_ = JoinOverlapping(composed_.data(), composedCount_);
     for (int32_t i = 0; i < composedCount_; ++i) flight.ComposeWithin(composed_[i]);
     flight.AdvanceScroll();
+}
+
+std::span<const gfx::Rect> OutputSurface::ComposedRects(const scene::FrameDamage& damage,
+                                                        bool afterLast) const {
+    if (afterLast) return {composed_.data(), size_t(composedCount_)};
+    return damage.Rects();
+}
+
+// The scene's rectangle as s x s blocks of the buffer's window.
+void OutputSurface::Enlarge(const Slot& slot, const gfx::Rect& rect) const {
+    uint32_t* window = &slot.Buffer->Pixels()[size_t(slot.Top) * pixelWidth_];
+    gfx::EnlargeRect(scene_.data(), sceneWidth_, window, pixelWidth_, pixelWidth_, pixelHeight_,
+                     rect, scale_);
+}
+
+// What was composed, and only that, goes into the buffer.
+void OutputSurface::EnlargeComposed(const Slot& slot, const scene::FrameDamage& damage,
+                                    bool incremental, bool afterLast, int32_t scrolled) const {
+    if (!incremental) {
+        Enlarge(slot, {0, 0, sceneWidth_, sceneHeight_});
+        return;
+    }
+    if (overlay_) {
+        const gfx::Rect moved = OverlaySceneRect(scrolled);
+        if (moved.Top < moved.Bottom) Enlarge(slot, moved);
+    }
+    for (const gfx::Rect& r : ComposedRects(damage, afterLast)) Enlarge(slot, r);
 }
 
 void OutputSurface::ShowOverlay(std::string_view text) {
@@ -196,40 +252,54 @@ void OutputSurface::RefreshHeldFrame() {
     DrawOverlay(*shown_);
     const gfx::Rect box = OverlayRect();
     wl_surface_attach(surface_, shown_->Buffer->View(shown_->Top), 0, 0);
-    wl_surface_damage(surface_, box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
+        wl_surface_damage_buffer(surface_, box.Left, box.Top, box.Right - box.Left,
+                                 box.Bottom - box.Top);
+    } else {
+        wl_surface_damage(surface_, 0, 0, width_, height_);
+    }
     wl_surface_commit(surface_);
     shown_->Buffer->MarkBusy();
     overlayHeld_ = true;
 }
 
-// A black box over the lower left of the frame, cut to the frame, the figures white in it.
+// A black box over the lower left of the frame, cut to the frame, the figures white in it; in
+// the buffer's pixels, so that the figures stay small at any scale.
 gfx::Rect OutputSurface::OverlayRect() const {
     const int32_t width =
         desktop::TextWidth({overlayText_.data(), desktop::FpsMeter::kLongestText}) +
         2 * kOverlayPadding;
     const int32_t height = desktop::kGlyphHeight + 2 * kOverlayPadding;
-    return {0, std::max(0, height_ - height), std::min(width, width_), height_};
+    return {0, std::max(0, pixelHeight_ - height), std::min(width, pixelWidth_), pixelHeight_};
+}
+
+// The scene pixels whose blocks the figures covered, moved down by the scene's scroll and cut
+// at the scene's bottom.
+gfx::Rect OutputSurface::OverlaySceneRect(int32_t scrolled) const {
+    const gfx::Rect box = OverlayRect();
+    const auto up = [this](int32_t length) { return (length + scale_ - 1) / scale_; };
+    return {box.Left / scale_, box.Top / scale_ + scrolled, up(box.Right), sceneHeight_};
 }
 
 void OutputSurface::DrawOverlay(const Slot& slot) {
     const gfx::Rect box = OverlayRect();
-    const auto rows = slot.Buffer->Pixels().subspan(size_t(slot.Top + box.Top) * width_,
-                                                    size_t(box.Bottom - box.Top) * width_);
+    const auto rows = slot.Buffer->Pixels().subspan(size_t(slot.Top + box.Top) * pixelWidth_,
+                                                    size_t(box.Bottom - box.Top) * pixelWidth_);
     for (int32_t y = 0; y < box.Bottom - box.Top; ++y) {
-        std::fill_n(&rows[size_t(y) * width_], box.Right, 0u);
+        std::fill_n(&rows[size_t(y) * pixelWidth_], box.Right, 0u);
     }
-    desktop::DrawText(rows, width_, kOverlayPadding, kOverlayPadding,
+    desktop::DrawText(rows, pixelWidth_, kOverlayPadding, kOverlayPadding,
                       {overlayText_.data(), overlayLength_}, 0x00FFFFFFu);
 }
 
 // A scrolled window changes every row the output shows; without a scroll only the rectangles
-// (and the figures) changed.
+// (enlarged to the buffer's pixels) and the figures changed.
 void OutputSurface::Damage(const scene::FrameDamage& damage, bool incremental, bool afterLast,
                            int32_t scrolled) {
     const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
     if (!incremental || scrolled != 0 || !byBuffer) {
         if (byBuffer) {
-            wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+            wl_surface_damage_buffer(surface_, 0, 0, pixelWidth_, pixelHeight_);
         } else {
             wl_surface_damage(surface_, 0, 0, width_, height_);
         }
@@ -238,10 +308,8 @@ void OutputSurface::Damage(const scene::FrameDamage& damage, bool incremental, b
     const auto add = [this](const gfx::Rect& r) {
         wl_surface_damage_buffer(surface_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     };
-    if (afterLast) {
-        for (int32_t i = 0; i < composedCount_; ++i) add(composed_[i]);
-    } else {
-        for (const gfx::Rect& r : damage.Rects()) add(r);
+    for (const gfx::Rect& r : ComposedRects(damage, afterLast)) {
+        add(gfx::EnlargedRect(r, scale_, pixelWidth_, pixelHeight_));
     }
     if (overlay_) add(OverlayRect());
 }

@@ -1,0 +1,55 @@
+"""The whole-pixel scale on Wayland: each output's scene at a scale-th of its real pixels, every
+scene pixel shown as a block of them, nothing filtered."""
+
+import os
+import signal
+import unittest
+
+from swaybench import WaylandTestCase, read_ppm
+
+TILE = (["--background", "picture", "--planes", "30", "--clouds", "30", "--trees", "100",
+         "--speed", "20"],
+        ["Desktop=0", "Bitmap=1", "PNum=30", "KNum=30", "WNum=100", "BSpeed=20"])
+# The outputs' real pixels, and the sway lines that scale them.
+PIXELS = {"HEADLESS-1": (640, 480), "HEADLESS-2": (600, 450)}
+CONFIG = ["output HEADLESS-1 scale 2"]
+
+
+def colour_count(path):
+    pixels = read_ppm(path)[2]
+    return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
+
+
+class ScaleTest(WaylandTestCase):
+
+    def test_each_output_at_its_own_scale_or_the_stored_one(self):
+        sway = self.start_sway(tuple(PIXELS.values()), config=CONFIG)
+        # (arguments, each output's pixel scale, frames): by the output's scale (2, and 1 for
+        # an unscaled output), then a stored scale over both.
+        cases = (([], {"HEADLESS-1": 2, "HEADLESS-2": 1}, (1, 2)),
+                 (["--scale", "3"], {"HEADLESS-1": 3, "HEADLESS-2": 3}, (2,)),
+                 (["--scale", "1"], {"HEADLESS-1": 1, "HEADLESS-2": 1}, (1,)))
+        for arguments, scales, frame_counts in cases:
+            for frames in frame_counts:
+                with self.subTest(arguments=arguments, frames=frames):
+                    self.check_scaled(sway, arguments, scales, frames)
+
+    def check_scaled(self, sway, arguments, scales, frames):
+        program = self.start_program(sway, TILE[0] + arguments + ["--frames", str(frames)])
+        try:
+            for name, scale in scales.items():
+                self.expect_frame(sway, name, None, frames, TILE[1], program=program,
+                                  scale=scale)
+                shot = os.path.join(sway.directory, "%s-%d.ppm" % (name, frames))
+                self.assertEqual(read_ppm(shot)[:2], PIXELS[name])
+                # The scene's own colours only: the compositor filtered nothing.
+                self.assertLessEqual(colour_count(shot), 64, name)
+            program.process.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(), -signal.SIGTERM, program.stderr())
+            self.assertEqual(program.stderr(), "")
+        finally:
+            program.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()

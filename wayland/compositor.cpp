@@ -10,6 +10,8 @@
 
 #include "base/exception.h"
 #include "base/quoted_text.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wayland/layer_surface.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
@@ -125,6 +127,8 @@ void Compositor::Disconnect() {
     outputs_.clear();
     seats_.clear();
     if (screencopy_ != nullptr) zwlr_screencopy_manager_v1_destroy(screencopy_);
+    if (fractional_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_);
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
     if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -151,6 +155,11 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
         screencopy_ = Bind<zwlr_screencopy_manager_v1>(
             registry_, name, &zwlr_screencopy_manager_v1_interface, version, 3);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        viewporter_ = Bind<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        fractional_ = Bind<wp_fractional_scale_manager_v1>(
+            registry_, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         seats_.push_back(std::make_unique<SeatInput>(
             Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 5), name));
@@ -181,6 +190,7 @@ void Compositor::Cover(KnownOutput& output) {
         output.Surface = std::make_unique<FullscreenToplevel>(
             compositor_, shm_, wmBase_, output.Output, output.Name, output.Mode);
     }
+    output.Surface->UseViewport(viewporter_, fractional_);
     output.ToldWidth = output.ToldHeight = 0;
     output.ToldClosed = false;
 }

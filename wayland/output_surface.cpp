@@ -8,7 +8,9 @@
 
 #include "desktop/fps_meter.h"
 #include "desktop/tiny_font.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "gfx/pixel_scale.h"
+#include "viewporter-client-protocol.h"
 
 namespace wayland {
 
@@ -49,6 +51,8 @@ OutputSurface::OutputSurface(wl_compositor* compositor, wl_shm* shm, wl_output* 
 
 OutputSurface::~OutputSurface() {
     if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
+    if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
+    if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
     for (Slot& slot : slots_) slot.Buffer.reset();
     wl_surface_destroy(surface_);
 }
@@ -61,9 +65,58 @@ void OutputSurface::Configured(uint32_t width, uint32_t height) {
     height_ = static_cast<int32_t>(height);
 }
 
+void OutputSurface::UseViewport(wp_viewporter* viewporter,
+                                wp_fractional_scale_manager_v1* fractional) {
+    if (viewporter == nullptr) return;
+    viewport_ = wp_viewporter_get_viewport(viewporter, surface_);
+    if (fractional == nullptr) return;
+    fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(fractional, surface_);
+    static const wp_fractional_scale_v1_listener listener = {.preferred_scale = PreferredScale};
+    wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
+}
+
+void OutputSurface::PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    static_cast<OutputSurface*>(data)->preferred_ = scale;
+}
+
+// The output's real pixels where they are not a whole multiple of the logical size: the
+// preferred scale's (rounded halves away from zero, as the compositor rounds), else the mode's
+// when it has the surface's shape (a turned output's mode does not). False when there are
+// none, or no viewport to show them.
+bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height) const {
+    if (viewport_ == nullptr) return false;
+    const auto within = [](int64_t length) { return length >= 1 && length <= kLargest; };
+    if (preferred_ > 0 && preferred_ % 120 != 0) {
+        const int64_t w = (int64_t(width_) * preferred_ + 60) / 120;
+        const int64_t h = (int64_t(height_) * preferred_ + 60) / 120;
+        if (!within(w) || !within(h)) return false;
+        width = int32_t(w), height = int32_t(h);
+        return true;
+    }
+    if (preferred_ > 0 || !within(mode_.Width) || !within(mode_.Height)) return false;
+    if (mode_.Width % width_ == 0 && mode_.Height % height_ == 0) return false;
+    const int64_t shapeHeight = (int64_t(height_) * mode_.Width + width_ / 2) / width_;
+    if (shapeHeight < mode_.Height - 1 || shapeHeight > mode_.Height + 1) return false;
+    width = mode_.Width, height = mode_.Height;
+    return true;
+}
+
 // An output scale beyond the pixel scales, or one that would make the buffer larger than any
 // output, is not taken: the buffer stays at the logical size.
 void OutputSurface::UseScale(int32_t stored) {
+    if (width_ > 0 && height_ > 0 && FractionalPixels(pixelWidth_, pixelHeight_)) {
+        viewed_ = true;
+        bufferScale_ = 1;
+        // The scale as a DPI, 96 a logical pixel: rounded as the DPI is.
+        const int32_t dpi = preferred_ > 0
+                                ? int32_t(int64_t(preferred_) * 4 / 5)
+                                : int32_t((int64_t(pixelWidth_) * 96 + width_ / 2) / width_);
+        scale_ = gfx::ChooseScale(stored, dpi);
+        sceneWidth_ = gfx::SceneLength(pixelWidth_, scale_);
+        sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);
+        return;
+    }
+    viewed_ = false;
     const int32_t told = mode_.Scale;
     bufferScale_ = told >= 1 && told <= gfx::kLargestPixelScale &&
                            int64_t(width_) * told <= kLargest && int64_t(height_) * told <= kLargest
@@ -95,6 +148,10 @@ std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
     frame_ = 0;
     lastFull_ = true;
     wl_surface_set_buffer_scale(surface_, bufferScale_);
+    if (viewport_ != nullptr) {
+        // -1 x -1: no destination, the buffer's size (over its scale) is the surface's.
+        wp_viewport_set_destination(viewport_, viewed_ ? width_ : -1, viewed_ ? height_ : -1);
+    }
     // Opaque: the compositor need draw nothing under it.
     wl_region* opaque = wl_compositor_create_region(compositor_);
     wl_region_add(opaque, 0, 0, width_, height_);

@@ -18,6 +18,10 @@ struct wl_compositor;
 struct wl_output;
 struct wl_shm;
 struct wl_surface;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 
 namespace wayland {
 
@@ -53,8 +57,14 @@ public:
     // The size last configured (0 x 0 before the first configure), in logical pixels.
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
+    // Where the compositor lets a buffer of any size fill the surface (a viewport), the buffer
+    // holds the output's real pixels at a fractional scale too: those the compositor prefers
+    // for the surface (wp_fractional_scale_v1), else those of the output's mode. Either may be
+    // null.
+    void UseViewport(wp_viewporter* viewporter, wp_fractional_scale_manager_v1* fractional);
     // Fixes the buffer's pixels and the scene's size from the configured size and the
-    // output's scale: the pixel scale is the stored one (1..8), else the output's.
+    // output's scale: the pixel scale is the stored one (1..8), else the output's (a
+    // fractional one rounded, halves up).
     void UseScale(int32_t stored);
     int32_t PixelScale() const { return scale_; }
     int32_t PixelWidth() const { return pixelWidth_; }
@@ -98,6 +108,8 @@ private:
     };
 
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
+    static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
+    bool FractionalPixels(int32_t& width, int32_t& height) const;
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
     void Compose(scene::FrameDamage& damage, bool incremental, bool afterLast, int32_t scrolled);
@@ -121,7 +133,11 @@ private:
     wl_surface* surface_ = nullptr;
     wl_callback* frameCallback_ = nullptr;
     int32_t width_ = 0, height_ = 0;
-    int32_t bufferScale_ = 1;  // the output's scale, which the buffer holds
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+    uint32_t preferred_ = 0;   // the compositor's preferred scale in 120ths; 0: none told
+    bool viewed_ = false;      // the buffer fills the surface through the viewport
+    int32_t bufferScale_ = 1;  // the output's whole scale, which the buffer holds
     int32_t scale_ = 1;        // the pixel scale: scene pixels to buffer pixels
     int32_t pixelWidth_ = 0, pixelHeight_ = 0;
     int32_t sceneWidth_ = 0, sceneHeight_ = 0;

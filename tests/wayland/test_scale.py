@@ -12,7 +12,7 @@ TILE = (["--background", "picture", "--planes", "30", "--clouds", "30", "--trees
         ["Desktop=0", "Bitmap=1", "PNum=30", "KNum=30", "WNum=100", "BSpeed=20"])
 # The outputs' real pixels, and the sway lines that scale them.
 PIXELS = {"HEADLESS-1": (640, 480), "HEADLESS-2": (600, 450)}
-CONFIG = ["output HEADLESS-1 scale 2"]
+CONFIG = ["output HEADLESS-1 scale 2", "output HEADLESS-2 scale 1.5"]
 
 
 def colour_count(path):
@@ -24,9 +24,10 @@ class ScaleTest(WaylandTestCase):
 
     def test_each_output_at_its_own_scale_or_the_stored_one(self):
         sway = self.start_sway(tuple(PIXELS.values()), config=CONFIG)
-        # (arguments, each output's pixel scale, frames): by the output's scale (2, and 1 for
-        # an unscaled output), then a stored scale over both.
-        cases = (([], {"HEADLESS-1": 2, "HEADLESS-2": 1}, (1, 2)),
+        # (arguments, each output's pixel scale, frames): by the output's scale (2, and 1.5
+        # rounded up, its buffer at the real pixels through a viewport), then a stored scale
+        # over both.
+        cases = (([], {"HEADLESS-1": 2, "HEADLESS-2": 2}, (1, 2)),
                  (["--scale", "3"], {"HEADLESS-1": 3, "HEADLESS-2": 3}, (2,)),
                  (["--scale", "1"], {"HEADLESS-1": 1, "HEADLESS-2": 1}, (1,)))
         for arguments, scales, frame_counts in cases:

@@ -79,11 +79,13 @@ void OutputSurface::PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t
     static_cast<OutputSurface*>(data)->preferred_ = scale;
 }
 
-// The output's real pixels where they are not a whole multiple of the logical size: the
-// preferred scale's (rounded halves away from zero, as the compositor rounds), else the mode's
-// when it has the surface's shape (a turned output's mode does not). False when there are
-// none, or no viewport to show them.
-bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height) const {
+// The output's real pixels where they are not a whole multiple of the logical size, and
+// their scale as a DPI (96 a logical pixel): the preferred scale's (rounded halves away from
+// zero, as the compositor rounds), else the mode's when it has the surface's shape (a turned
+// output's mode does not). A compositor may prefer 1 before the surface is on its output, so a
+// whole preferred scale does not hide the mode's. False when there are none, or no viewport to
+// show them.
+bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height, int32_t& dpi) const {
     if (viewport_ == nullptr) return false;
     const auto within = [](int64_t length) { return length >= 1 && length <= kLargest; };
     if (preferred_ > 0 && preferred_ % 120 != 0) {
@@ -91,26 +93,26 @@ bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height) const {
         const int64_t h = (int64_t(height_) * preferred_ + 60) / 120;
         if (!within(w) || !within(h)) return false;
         width = int32_t(w), height = int32_t(h);
+        // Rounds as preferred / 120 would: halves up.
+        dpi = int32_t(int64_t(preferred_) * 4 / 5);
         return true;
     }
-    if (preferred_ > 0 || !within(mode_.Width) || !within(mode_.Height)) return false;
+    if (!within(mode_.Width) || !within(mode_.Height)) return false;
     if (mode_.Width % width_ == 0 && mode_.Height % height_ == 0) return false;
     const int64_t shapeHeight = (int64_t(height_) * mode_.Width + width_ / 2) / width_;
     if (shapeHeight < mode_.Height - 1 || shapeHeight > mode_.Height + 1) return false;
     width = mode_.Width, height = mode_.Height;
+    dpi = int32_t((int64_t(mode_.Width) * 96 + width_ / 2) / width_);
     return true;
 }
 
 // An output scale beyond the pixel scales, or one that would make the buffer larger than any
 // output, is not taken: the buffer stays at the logical size.
 void OutputSurface::UseScale(int32_t stored) {
-    if (width_ > 0 && height_ > 0 && FractionalPixels(pixelWidth_, pixelHeight_)) {
+    int32_t dpi = 96;
+    if (width_ > 0 && height_ > 0 && FractionalPixels(pixelWidth_, pixelHeight_, dpi)) {
         viewed_ = true;
         bufferScale_ = 1;
-        // The scale as a DPI, 96 a logical pixel: rounded as the DPI is.
-        const int32_t dpi = preferred_ > 0
-                                ? int32_t(int64_t(preferred_) * 4 / 5)
-                                : int32_t((int64_t(pixelWidth_) * 96 + width_ / 2) / width_);
         scale_ = gfx::ChooseScale(stored, dpi);
         sceneWidth_ = gfx::SceneLength(pixelWidth_, scale_);
         sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);

@@ -109,7 +109,7 @@ private:
 
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
     static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
-    bool FractionalPixels(int32_t& width, int32_t& height) const;
+    bool FractionalPixels(int32_t& width, int32_t& height, int32_t& dpi) const;
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
     void Compose(scene::FrameDamage& damage, bool incremental, bool afterLast, int32_t scrolled);

@@ -23,7 +23,19 @@ def colour_count(path):
 class ScaleTest(WaylandTestCase):
 
     def test_each_output_at_its_own_scale_or_the_stored_one(self):
-        sway = self.start_sway(tuple(PIXELS.values()), config=CONFIG)
+        wallpaper = os.path.join(os.environ.get("VZ_SOURCE_DIR", "../.."), "resources",
+                                 "preview", "artwork.png")
+        sway = self.start_sway(tuple(PIXELS.values()), wallpaper, config=CONFIG)
+        # Debian's XScreenSaver keeps the desktop private unless the user's file lets it show.
+        with open(os.path.join(sway.home, ".xscreensaver"), "w") as f:
+            f.write("grabDesktopImages: True\n")
+        # The desktop ground: each output's real pixels taken one pixel a block.
+        desktops = {name: sway.screenshot(name, os.path.join(sway.directory, name + "-desktop.ppm"))
+                    for name in PIXELS}
+        with self.subTest(ground="desktop"):
+            self.check_scaled(sway, [], {"HEADLESS-1": 2, "HEADLESS-2": 2}, 1,
+                              (["--background", "desktop"], ["Desktop=1"]), desktops,
+                              colours=None)
         # (arguments, each output's pixel scale, frames): by the output's scale (2, and 1.5
         # rounded up, its buffer at the real pixels through a viewport), then a stored scale
         # over both.
@@ -35,16 +47,19 @@ class ScaleTest(WaylandTestCase):
                 with self.subTest(arguments=arguments, frames=frames):
                     self.check_scaled(sway, arguments, scales, frames)
 
-    def check_scaled(self, sway, arguments, scales, frames):
-        program = self.start_program(sway, TILE[0] + arguments + ["--frames", str(frames)])
+    def check_scaled(self, sway, arguments, scales, frames, ground=TILE, desktops=None,
+                     colours=64):
+        options, settings = ground
+        program = self.start_program(sway, options + arguments + ["--frames", str(frames)])
         try:
             for name, scale in scales.items():
-                self.expect_frame(sway, name, None, frames, TILE[1], program=program,
-                                  scale=scale)
+                self.expect_frame(sway, name, None, frames, settings,
+                                  desktops and desktops[name], program, scale=scale)
                 shot = os.path.join(sway.directory, "%s-%d.ppm" % (name, frames))
                 self.assertEqual(read_ppm(shot)[:2], PIXELS[name])
                 # The scene's own colours only: the compositor filtered nothing.
-                self.assertLessEqual(colour_count(shot), 64, name)
+                if colours is not None:
+                    self.assertLessEqual(colour_count(shot), colours, name)
             program.process.send_signal(signal.SIGTERM)
             self.assertEqual(program.wait(), -signal.SIGTERM, program.stderr())
             self.assertEqual(program.stderr(), "")

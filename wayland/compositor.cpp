@@ -261,8 +261,10 @@ std::vector<OutputEvent> Compositor::TakeOutputEvents() {
             output->ToldClosed = true;
             events.push_back({Kind::Closed, output->Name});
         }
+        // A new scale makes a new scene, as a new size does.
         if (surface->Width() > 0 &&
-            (surface->Width() != output->ToldWidth || surface->Height() != output->ToldHeight)) {
+            (surface->Width() != output->ToldWidth || surface->Height() != output->ToldHeight ||
+             surface->Rescaled())) {
             events.push_back({output->ToldWidth == 0 ? Kind::Added : Kind::Resized, output->Name});
             output->ToldWidth = surface->Width();
             output->ToldHeight = surface->Height();

@@ -109,26 +109,43 @@ bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height, int32_t& d
 // An output scale beyond the pixel scales, or one that would make the buffer larger than any
 // output, is not taken: the buffer stays at the logical size.
 void OutputSurface::UseScale(int32_t stored) {
-    int32_t dpi = 96;
-    if (width_ > 0 && height_ > 0 && FractionalPixels(pixelWidth_, pixelHeight_, dpi)) {
-        viewed_ = true;
-        bufferScale_ = 1;
-        scale_ = gfx::ChooseScale(stored, dpi);
-        sceneWidth_ = gfx::SceneLength(pixelWidth_, scale_);
-        sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);
-        return;
-    }
-    viewed_ = false;
-    const int32_t told = mode_.Scale;
-    bufferScale_ = told >= 1 && told <= gfx::kLargestPixelScale &&
-                           int64_t(width_) * told <= kLargest && int64_t(height_) * told <= kLargest
-                       ? told
-                       : 1;
-    pixelWidth_ = width_ * bufferScale_;
-    pixelHeight_ = height_ * bufferScale_;
-    scale_ = gfx::ChooseScale(stored, 96 * bufferScale_);
+    stored_ = stored;
+    const Pixels planned = Plan(stored);
+    viewed_ = planned.Viewed;
+    bufferScale_ = planned.BufferScale;
+    scale_ = planned.Scale;
+    pixelWidth_ = planned.Width;
+    pixelHeight_ = planned.Height;
     sceneWidth_ = gfx::SceneLength(pixelWidth_, scale_);
     sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);
+}
+
+OutputSurface::Pixels OutputSurface::Plan(int32_t stored) const {
+    Pixels planned;
+    int32_t dpi = 96;
+    if (width_ > 0 && height_ > 0 && FractionalPixels(planned.Width, planned.Height, dpi)) {
+        planned.Viewed = true;
+        planned.Scale = gfx::ChooseScale(stored, dpi);
+        return planned;
+    }
+    const int32_t told = mode_.Scale;
+    planned.BufferScale = told >= 1 && told <= gfx::kLargestPixelScale &&
+                                  int64_t(width_) * told <= kLargest &&
+                                  int64_t(height_) * told <= kLargest
+                              ? told
+                              : 1;
+    planned.Width = width_ * planned.BufferScale;
+    planned.Height = height_ * planned.BufferScale;
+    planned.Scale = gfx::ChooseScale(stored, 96 * planned.BufferScale);
+    return planned;
+}
+
+bool OutputSurface::Rescaled() const {
+    if (pixelWidth_ == 0) return false;
+    const Pixels planned = Plan(stored_);
+    return planned.Viewed != viewed_ || planned.BufferScale != bufferScale_ ||
+           planned.Scale != scale_ || planned.Width != pixelWidth_ ||
+           planned.Height != pixelHeight_;
 }
 
 void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {

@@ -66,6 +66,9 @@ public:
     // output's scale: the pixel scale is the stored one (1..8), else the output's (a
     // fractional one rounded, halves up).
     void UseScale(int32_t stored);
+    // The output's scale (or the compositor's preferred one) changed since UseScale: the buffer
+    // would hold other pixels, or the scene another scale.
+    bool Rescaled() const;
     int32_t PixelScale() const { return scale_; }
     int32_t PixelWidth() const { return pixelWidth_; }
     int32_t PixelHeight() const { return pixelHeight_; }
@@ -110,6 +113,12 @@ private:
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
     static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
     bool FractionalPixels(int32_t& width, int32_t& height, int32_t& dpi) const;
+    struct Pixels {
+        bool Viewed = false;
+        int32_t BufferScale = 1, Scale = 1;
+        int32_t Width = 0, Height = 0;
+    };
+    Pixels Plan(int32_t stored) const;
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
     void Compose(scene::FrameDamage& damage, bool incremental, bool afterLast, int32_t scrolled);
@@ -137,6 +146,7 @@ private:
     wp_fractional_scale_v1* fractional_ = nullptr;
     uint32_t preferred_ = 0;   // the compositor's preferred scale in 120ths; 0: none told
     bool viewed_ = false;      // the buffer fills the surface through the viewport
+    int32_t stored_ = 0;       // the stored scale UseScale was given
     int32_t bufferScale_ = 1;  // the output's whole scale, which the buffer holds
     int32_t scale_ = 1;        // the pixel scale: scene pixels to buffer pixels
     int32_t pixelWidth_ = 0, pixelHeight_ = 0;

@@ -46,25 +46,35 @@ class ScaleTest(WaylandTestCase):
             for frames in frame_counts:
                 with self.subTest(arguments=arguments, frames=frames):
                     self.check_scaled(sway, arguments, scales, frames)
+        # Last, as it changes the outputs: a scale changed while covered gives a new scene.
+        with self.subTest(rescaled=True):
+            self.check_scaled(sway, [], {"HEADLESS-1": 2}, 1,
+                              then=("output HEADLESS-1 scale 1", {"HEADLESS-1": 1}))
 
     def check_scaled(self, sway, arguments, scales, frames, ground=TILE, desktops=None,
-                     colours=64):
+                     colours=64, then=None):
         options, settings = ground
         program = self.start_program(sway, options + arguments + ["--frames", str(frames)])
         try:
-            for name, scale in scales.items():
-                self.expect_frame(sway, name, None, frames, settings,
-                                  desktops and desktops[name], program, scale=scale)
-                shot = os.path.join(sway.directory, "%s-%d.ppm" % (name, frames))
-                self.assertEqual(read_ppm(shot)[:2], PIXELS[name])
-                # The scene's own colours only: the compositor filtered nothing.
-                if colours is not None:
-                    self.assertLessEqual(colour_count(shot), colours, name)
+            self.expect_scaled(sway, program, scales, frames, settings, desktops, colours)
+            if then is not None:
+                sway.msg(then[0])
+                self.expect_scaled(sway, program, then[1], frames, settings, desktops, colours)
             program.process.send_signal(signal.SIGTERM)
             self.assertEqual(program.wait(), -signal.SIGTERM, program.stderr())
             self.assertEqual(program.stderr(), "")
         finally:
             program.stop()
+
+    def expect_scaled(self, sway, program, scales, frames, settings, desktops, colours):
+        for name, scale in scales.items():
+            self.expect_frame(sway, name, None, frames, settings,
+                              desktops and desktops[name], program, scale=scale)
+            shot = os.path.join(sway.directory, "%s-%d.ppm" % (name, frames))
+            self.assertEqual(read_ppm(shot)[:2], PIXELS[name])
+            # The scene's own colours only: the compositor filtered nothing.
+            if colours is not None:
+                self.assertLessEqual(colour_count(shot), colours, name)
 
 
 if __name__ == "__main__":

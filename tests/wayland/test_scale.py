@@ -46,17 +46,23 @@ class ScaleTest(WaylandTestCase):
             for frames in frame_counts:
                 with self.subTest(arguments=arguments, frames=frames):
                     self.check_scaled(sway, arguments, scales, frames)
+        # The --fps figures stay in the buffer's pixels: 24 characters of 6 pixels less one,
+        # and 7 rows, with 2 pixels round them; by frame 7 the scroll moved what they covered.
+        with self.subTest(figures=True):
+            self.check_scaled(sway, ["--fps"], {"HEADLESS-1": 2, "HEADLESS-2": 2}, 7,
+                              figures=(147, 11))
         # Last, as it changes the outputs: a scale changed while covered gives a new scene.
         with self.subTest(rescaled=True):
             self.check_scaled(sway, [], {"HEADLESS-1": 2}, 1,
                               then=("output HEADLESS-1 scale 1", {"HEADLESS-1": 1}))
 
     def check_scaled(self, sway, arguments, scales, frames, ground=TILE, desktops=None,
-                     colours=64, then=None):
+                     colours=64, then=None, figures=None):
         options, settings = ground
         program = self.start_program(sway, options + arguments + ["--frames", str(frames)])
         try:
-            self.expect_scaled(sway, program, scales, frames, settings, desktops, colours)
+            self.expect_scaled(sway, program, scales, frames, settings, desktops, colours,
+                               figures)
             if then is not None:
                 sway.msg(then[0])
                 self.expect_scaled(sway, program, then[1], frames, settings, desktops, colours)
@@ -66,10 +72,11 @@ class ScaleTest(WaylandTestCase):
         finally:
             program.stop()
 
-    def expect_scaled(self, sway, program, scales, frames, settings, desktops, colours):
+    def expect_scaled(self, sway, program, scales, frames, settings, desktops, colours,
+                      figures=None):
         for name, scale in scales.items():
             self.expect_frame(sway, name, None, frames, settings,
-                              desktops and desktops[name], program, scale=scale)
+                              desktops and desktops[name], program, figures, scale)
             shot = os.path.join(sway.directory, "%s-%d.ppm" % (name, frames))
             self.assertEqual(read_ppm(shot)[:2], PIXELS[name])
             # The scene's own colours only: the compositor filtered nothing.

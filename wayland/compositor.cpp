@@ -10,6 +10,8 @@
 
 #include "base/exception.h"
 #include "base/quoted_text.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wayland/layer_surface.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
@@ -49,7 +51,12 @@ struct RegistryListeners {
                                 int32_t height, int32_t) {
         if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
         auto& mode = *static_cast<OutputMode*>(data);
-        mode = {width, height};
+        mode.Width = width;
+        mode.Height = height;
+    }
+    // The output's whole scale (wl_output 2): its pixels for each logical pixel.
+    static void OutputScaleEvent(void* data, wl_output*, int32_t factor) {
+        static_cast<OutputMode*>(data)->Scale = factor;
     }
 };
 
@@ -60,7 +67,7 @@ const wl_output_listener kOutputListener = {
                    const char*, int32_t) {},
     .mode = RegistryListeners::OutputModeEvent,
     .done = [](void*, wl_output*) {},
-    .scale = [](void*, wl_output*, int32_t) {},
+    .scale = RegistryListeners::OutputScaleEvent,
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
@@ -120,6 +127,8 @@ void Compositor::Disconnect() {
     outputs_.clear();
     seats_.clear();
     if (screencopy_ != nullptr) zwlr_screencopy_manager_v1_destroy(screencopy_);
+    if (fractional_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_);
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
     if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -146,6 +155,11 @@ void Compositor::Add(uint32_t name, const char* interface, uint32_t version) {
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
         screencopy_ = Bind<zwlr_screencopy_manager_v1>(
             registry_, name, &zwlr_screencopy_manager_v1_interface, version, 3);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        viewporter_ = Bind<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        fractional_ = Bind<wp_fractional_scale_manager_v1>(
+            registry_, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         seats_.push_back(std::make_unique<SeatInput>(
             Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 5), name));
@@ -171,11 +185,12 @@ void Compositor::Remove(uint32_t name) {
 void Compositor::Cover(KnownOutput& output) {
     if (layerShell_ != nullptr) {
         output.Surface = std::make_unique<LayerSurface>(compositor_, shm_, layerShell_,
-                                                        output.Output, output.Name);
+                                                        output.Output, output.Name, output.Mode);
     } else {
         output.Surface = std::make_unique<FullscreenToplevel>(
             compositor_, shm_, wmBase_, output.Output, output.Name, output.Mode);
     }
+    output.Surface->UseViewport(viewporter_, fractional_);
     output.ToldWidth = output.ToldHeight = 0;
     output.ToldClosed = false;
 }
@@ -246,8 +261,10 @@ std::vector<OutputEvent> Compositor::TakeOutputEvents() {
             output->ToldClosed = true;
             events.push_back({Kind::Closed, output->Name});
         }
+        // A new scale makes a new scene, as a new size does.
         if (surface->Width() > 0 &&
-            (surface->Width() != output->ToldWidth || surface->Height() != output->ToldHeight)) {
+            (surface->Width() != output->ToldWidth || surface->Height() != output->ToldHeight ||
+             surface->Rescaled())) {
             events.push_back({output->ToldWidth == 0 ? Kind::Added : Kind::Resized, output->Name});
             output->ToldWidth = surface->Width();
             output->ToldHeight = surface->Height();

@@ -15,6 +15,8 @@ struct wl_compositor;
 struct wl_display;
 struct wl_registry;
 struct wl_shm;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zwlr_screencopy_manager_v1;
@@ -131,6 +133,8 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zwlr_screencopy_manager_v1* screencopy_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractional_ = nullptr;
     bool covering_ = false;
     bool prepared_ = false;  // a read is prepared
     bool lost_ = false;

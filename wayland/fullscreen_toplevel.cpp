@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
+
 #include "xdg-shell-client-protocol.h"
 
 namespace wayland {
@@ -17,7 +19,10 @@ struct ToplevelListeners {
         if (self.pendingWidth_ > 0 && self.pendingHeight_ > 0) {
             self.Configured(self.pendingWidth_, self.pendingHeight_);
         } else if (self.mode_.Width > 0 && self.mode_.Height > 0) {
-            self.Configured(uint32_t(self.mode_.Width), uint32_t(self.mode_.Height));
+            // The mode is in the output's pixels; the surface's size is logical.
+            const int32_t scale = std::max(self.mode_.Scale, 1);
+            self.Configured(uint32_t(self.mode_.Width / scale),
+                            uint32_t(self.mode_.Height / scale));
         }
     }
     static void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
@@ -43,7 +48,7 @@ const xdg_toplevel_listener kToplevelListener = {
 
 FullscreenToplevel::FullscreenToplevel(wl_compositor* compositor, wl_shm* shm, xdg_wm_base* wmBase,
                                        wl_output* output, uint32_t name, const OutputMode& mode)
-    : OutputSurface(compositor, shm, output, name), mode_(mode) {
+    : OutputSurface(compositor, shm, output, name, mode), mode_(mode) {
     xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase, Surface());
     xdg_surface_add_listener(xdgSurface_, &kSurfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);

@@ -10,11 +10,6 @@ struct xdg_wm_base;
 
 namespace wayland {
 
-// The output's current mode as wl_output tells it (0 x 0 before it does).
-struct OutputMode {
-    int32_t Width = 0, Height = 0;
-};
-
 // An output covered by a window of its own, where there is no layer shell (GNOME, weston): an
 // xdg toplevel full-screen on that output. A compositor that leaves the size to the program
 // gets the output's mode; one that closes the toplevel closes the surface.

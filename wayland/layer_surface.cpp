@@ -7,8 +7,8 @@
 namespace wayland {
 
 LayerSurface::LayerSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell,
-                           wl_output* output, uint32_t name)
-    : OutputSurface(compositor, shm, output, name) {
+                           wl_output* output, uint32_t name, const OutputMode& mode)
+    : OutputSurface(compositor, shm, output, name, mode) {
     layer_ = zwlr_layer_shell_v1_get_layer_surface(
         layerShell, Surface(), output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vedadazeraz");
     static const zwlr_layer_surface_v1_listener listener = {.configure = Configure,

@@ -12,7 +12,7 @@ namespace wayland {
 class LayerSurface final : public OutputSurface {
 public:
     LayerSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell,
-                 wl_output* output, uint32_t name);
+                 wl_output* output, uint32_t name, const OutputMode& mode);
     ~LayerSurface() override;
 
 private:

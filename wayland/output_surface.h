@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "gfx/memory_canvas.h"
@@ -16,14 +18,28 @@ struct wl_compositor;
 struct wl_output;
 struct wl_shm;
 struct wl_surface;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 
 namespace wayland {
 
+// The output's current mode (its pixels) and its whole scale as wl_output tells them (0 x 0 and
+// 1 before it does).
+struct OutputMode {
+    int32_t Width = 0, Height = 0;
+    int32_t Scale = 1;
+};
+
 // One output and the surface that covers it, opaque, at the size the compositor configures
-// (buffer scale 1). What makes it cover the output is its role, given by the kind of surface
-// (a layer surface, a full-screen toplevel), which tells its size and its closing through
-// Configured and Close. Frames go into two shm buffers in turn, the scene composing straight
-// into the one the compositor does not hold.
+// in logical pixels. The buffer holds the output's own pixels (the logical size times the
+// output's scale) and the scene is composed at a whole pixel scale s of them: into the buffer
+// itself at 1, else into memory of its own at ceil(W / s) x ceil(H / s), whose damaged
+// rectangles are enlarged into the buffer as s x s blocks. What makes it cover the output is its
+// role, given by the kind of surface (a layer surface, a full-screen toplevel), which tells its
+// size and its closing through Configured and Close. Frames go into two shm buffers in turn, the
+// scene composing straight into the one the compositor does not hold.
 //
 // Each buffer's memory is taller than the surface, which shows a window of its rows (a buffer
 // made at that row); the ground scrolls by moving that window up, so that only what the frame
@@ -38,14 +54,31 @@ public:
     uint32_t Name() const { return name_; }
     wl_output* Output() const { return output_; }
 
-    // The size last configured (0 x 0 before the first configure).
+    // The size last configured (0 x 0 before the first configure), in logical pixels.
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
+    // Where the compositor lets a buffer of any size fill the surface (a viewport), the buffer
+    // holds the output's real pixels at a fractional scale too: those the compositor prefers
+    // for the surface (wp_fractional_scale_v1), else those of the output's mode. Either may be
+    // null.
+    void UseViewport(wp_viewporter* viewporter, wp_fractional_scale_manager_v1* fractional);
+    // Fixes the buffer's pixels and the scene's size from the configured size and the
+    // output's scale: the pixel scale is the stored one (1..8), else the output's (a
+    // fractional one rounded, halves up).
+    void UseScale(int32_t stored);
+    // The output's scale (or the compositor's preferred one) changed since UseScale: the buffer
+    // would hold other pixels, or the scene another scale.
+    bool Rescaled() const;
+    int32_t PixelScale() const { return scale_; }
+    int32_t PixelWidth() const { return pixelWidth_; }
+    int32_t PixelHeight() const { return pixelHeight_; }
+    int32_t SceneWidth() const { return sceneWidth_; }
+    int32_t SceneHeight() const { return sceneHeight_; }
     bool Closed() const { return closed_; }
     // A frame has been shown: what the output shows is the program's.
     bool Mapped() const { return mapped_; }
 
-    // Makes the two buffers at the configured size and gives the canvas the scene draws on
+    // Makes the two buffers at the buffer's pixels and gives the canvas the scene draws on
     // (its WorkBitmap), over the rows of whichever buffer the next frame goes to.
     std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas();
 
@@ -62,7 +95,8 @@ public:
 
 protected:
     // The output stays the caller's: it outlives the surface.
-    OutputSurface(wl_compositor* compositor, wl_shm* shm, wl_output* output, uint32_t name);
+    OutputSurface(wl_compositor* compositor, wl_shm* shm, wl_output* output, uint32_t name,
+                  const OutputMode& mode);
     wl_surface* Surface() const { return surface_; }
     // The role's configure: a size of 0 (the compositor leaves it to the program) or beyond
     // any output is not taken.
@@ -77,22 +111,47 @@ private:
     };
 
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
+    static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
+    bool FractionalPixels(int32_t& width, int32_t& height, int32_t& dpi) const;
+    struct Pixels {
+        bool Viewed = false;
+        int32_t BufferScale = 1, Scale = 1;
+        int32_t Width = 0, Height = 0;
+    };
+    Pixels Plan(int32_t stored) const;
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
     void Compose(scene::FrameDamage& damage, bool incremental, bool afterLast, int32_t scrolled);
     void DrawOverlay(const Slot& slot);
     void Damage(const scene::FrameDamage& damage, bool incremental, bool afterLast,
                 int32_t scrolled);
+    void Enlarge(const Slot& slot, const gfx::Rect& rect) const;
+    void EnlargeComposed(const Slot& slot, const scene::FrameDamage& damage, bool incremental,
+                         bool afterLast, int32_t scrolled) const;
     gfx::Rect OverlayRect() const;
+    gfx::Rect OverlaySceneRect(int32_t scrolled) const;
+    std::span<const gfx::Rect> ComposedRects(const scene::FrameDamage& damage,
+                                             bool afterLast) const;
     void Remember(const scene::FrameDamage& damage);
 
     wl_compositor* compositor_;
     wl_shm* shm_;
     wl_output* output_;
     uint32_t name_;
+    const OutputMode& mode_;
     wl_surface* surface_ = nullptr;
     wl_callback* frameCallback_ = nullptr;
     int32_t width_ = 0, height_ = 0;
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+    uint32_t preferred_ = 0;   // the compositor's preferred scale in 120ths; 0: none told
+    bool viewed_ = false;      // the buffer fills the surface through the viewport
+    int32_t stored_ = 0;       // the stored scale UseScale was given
+    int32_t bufferScale_ = 1;  // the output's whole scale, which the buffer holds
+    int32_t scale_ = 1;        // the pixel scale: scene pixels to buffer pixels
+    int32_t pixelWidth_ = 0, pixelHeight_ = 0;
+    int32_t sceneWidth_ = 0, sceneHeight_ = 0;
+    std::vector<uint32_t> scene_;  // the scene's pixels at a pixel scale above 1
     bool closed_ = false;
     bool mapped_ = false;
 

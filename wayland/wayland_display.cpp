@@ -16,6 +16,7 @@
 #include "base/exception.h"
 #include "base/quoted_text.h"
 #include "desktop/program_shell.h"
+#include "gfx/pixel_scale.h"
 #include "wayland/compositor.h"
 #include "wayland/output_snapshot.h"
 
@@ -32,17 +33,19 @@ constexpr auto kSnapshotTime = 5s;
 constexpr auto kFocusTime = 1s;
 
 // One output as the shell sees it: the surface covering it at the size configured when it was
-// given to the shell.
+// given to the shell, its scene at the pixel scale fixed then.
 class WaylandOutput final : public desktop::Output {
 public:
     WaylandOutput(Compositor& compositor, OutputSurface& surface)
-        : compositor_(compositor),
-          surface_(surface),
-          width_(surface.Width()),
-          height_(surface.Height()) {}
+        : compositor_(compositor), surface_(surface) {
+        surface_.UseScale(0);
+    }
+
+    void UseScale(int32_t stored) override { surface_.UseScale(stored); }
 
     desktop::OutputFormat Format() const override {
-        return {width_, height_, gfx::PixelOrder::Rgb, compositor_.OutputNumber(surface_.Name())};
+        return {surface_.SceneWidth(), surface_.SceneHeight(), gfx::PixelOrder::Rgb,
+                compositor_.OutputNumber(surface_.Name())};
     }
 
     // The surface is not mapped before its first frame, so the copy shows the desktop.
@@ -54,9 +57,18 @@ public:
         const OutputSnapshot snapshot(compositor_.Screencopy(), compositor_.Shm(),
                                       surface_.Output());
         compositor_.WaitFor(Clock::now() + kSnapshotTime, [&] { return snapshot.Done(); });
-        auto picture = snapshot.Take(width_, height_);
+        auto picture = snapshot.Take(surface_.PixelWidth(), surface_.PixelHeight());
         if (picture == nullptr) return {nullptr, "the compositor gave no copy of an output"};
-        return {std::move(picture), {}};
+        const int32_t scale = surface_.PixelScale();
+        if (scale == 1) return {std::move(picture), {}};
+        // One pixel a block, as the scene shows it.
+        auto scene = std::make_shared<gfx::Image>();
+        scene->Width = surface_.SceneWidth();
+        scene->Height = surface_.SceneHeight();
+        scene->Pixels.resize(size_t(scene->Width) * scene->Height);
+        gfx::ShrinkToScene(picture->Pixels.data(), picture->Width, picture->Width, picture->Height,
+                           scene->Pixels.data(), scene->Width, scale);
+        return {std::move(scene), {}};
     }
 
     // The surface maps with its first frame, which always fills it.
@@ -79,7 +91,6 @@ public:
 private:
     Compositor& compositor_;
     OutputSurface& surface_;
-    int32_t width_, height_;
 };
 
 // A descriptor closed with its owner.

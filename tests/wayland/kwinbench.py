@@ -19,18 +19,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Kwin(Headless):
-    """kwin_wayland 5.27 virtual, `count` outputs of `size` (Virtual-0, Virtual-1, ...), without
-    its lock screen, whose D-Bus permission checks are off for the test's clients."""
+    """kwin_wayland 5.27 virtual, `count` outputs of `size` (Virtual-0, Virtual-1, ...) at
+    `scale`, without its lock screen, whose D-Bus permission checks are off for the test's
+    clients."""
 
-    def __init__(self, directory, size=(640, 480), count=2):
+    def __init__(self, directory, size=(640, 480), count=2, scale=None):
         check_tools(["kwin_wayland", "dbus-run-session", "setpriv"])
         os.makedirs(directory)
         kwin = os.path.join(directory, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
         bus_file = os.path.join(directory, "bus")
         script = ("echo \"$DBUS_SESSION_BUS_ADDRESS\" > %s; exec %s --virtual --width %d "
-                  "--height %d --output-count %d --socket wayland-kwin --no-lockscreen"
-                  % (bus_file, kwin, size[0], size[1], count))
+                  "--height %d --output-count %d --socket wayland-kwin --no-lockscreen%s"
+                  % (bus_file, kwin, size[0], size[1], count,
+                     "" if scale is None else " --scale %s" % scale))
         super().__init__(directory, ["dbus-run-session", "--", "sh", "-c", script],
                          {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1",
                           "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}, "wayland-kwin", "kwin")

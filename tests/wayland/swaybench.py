@@ -276,12 +276,15 @@ def output_number(sway, output):
     return names.index(output)
 
 
-def frame_check(shot, size, frames, settings=(), desktop=None, figures=None, number=0):
+def frame_check(shot, size, frames, settings=(), desktop=None, figures=None, number=0, scale=1):
     """None when the screenshot is the memory canvas's frame (with the --fps figures in a box of
-    the size `figures` at the lower left) of the scene of output `number`, else how it
-    differs."""
+    the size `figures` at the lower left) of the scene of output `number`, else how it differs.
+    At a pixel scale above 1, `size` is the screenshot's, the frame a scale-th of it (rounded
+    up), each of its pixels shown as a scale x scale block."""
+    scene = tuple(-(-length // scale) for length in size)
     command = [built("VZ_FRAME_CHECK", "tests", "wayland", "programs", "frame_check"), shot,
-               "--size", "%dx%d" % size, "--frames", str(frames), "--clock", str(SEED + number)]
+               "--size", "%dx%d" % scene, "--frames", str(frames), "--clock", str(SEED + number),
+               "--scale", str(scale)]
     for setting in settings:
         command += ["--set", setting]
     if desktop is not None:
@@ -342,8 +345,9 @@ class WaylandTestCase(unittest.TestCase):
                              % (program.process.returncode, program.stderr()))
 
     def expect_frame(self, sway, output, size, frames, settings=(), desktop=None, program=None,
-                     figures=None):
-        """Waits until the output shows the memory canvas's frame `frames`."""
+                     figures=None, scale=1):
+        """Waits until the output shows the memory canvas's frame `frames` (at that pixel
+        scale, `size` then the output's real pixels)."""
         shot = os.path.join(sway.directory, "%s-%d.ppm" % (output, frames))
         said = {}
 
@@ -355,7 +359,7 @@ class WaylandTestCase(unittest.TestCase):
             # still be changing: those are checked at the size they have.
             said["difference"] = frame_check(shot, size or read_ppm(shot)[:2], frames,
                                              settings, desktop, figures,
-                                             output_number(sway, output))
+                                             output_number(sway, output), scale)
             return said["difference"] is None
         try:
             wait_until(shows, 30, "frame %d on %s" % (frames, output), interval=0.2)

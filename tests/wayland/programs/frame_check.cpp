@@ -4,9 +4,12 @@
 // (--size, --clock, --frames, --settings, --set as for render_frames). The desktop, where
 // given, is the ground the program snapshot; without it the ground is the renderer's own. With
 // --figures WxH the box of that size at the lower left holds the --fps figures instead: only
-// black and white, some of each.
+// black and white, some of each. With --scale S the screenshot is the frame (of --size, the
+// scene's size) shown as S x S blocks, cut at the right and bottom edges, and the desktop is
+// taken one pixel a block.
 // Exit code 0 when they are the same, 1 (with the first difference) when not, 2 on an error.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "base/exception.h"
 #include "gfx/memory_canvas.h"
+#include "gfx/pixel_scale.h"
 #include "render_options.h"
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
@@ -42,6 +46,16 @@ gfx::Image ReadPpm(const std::string& path) {
     return image;
 }
 
+// The ground the program takes from a desktop at its real pixels: a pixel of each block.
+gfx::Image OnePixelABlock(const gfx::Image& shot, int32_t scale) {
+    if (scale == 1) return shot;
+    gfx::Image scene{gfx::SceneLength(shot.Width, scale), gfx::SceneLength(shot.Height, scale), {}};
+    scene.Pixels.resize(size_t(scene.Width) * scene.Height);
+    gfx::ShrinkToScene(shot.Pixels.data(), shot.Width, shot.Width, shot.Height, scene.Pixels.data(),
+                       scene.Width, scale);
+    return scene;
+}
+
 gfx::Image ExpectedFrame(const frame_renderer::RenderOptions& options, const gfx::Image* desktop) {
     scene::ScenePlatform platform =
         scene::MakeMemoryPlatform(options.Width, options.Height, options.ClockSeconds);
@@ -64,13 +78,18 @@ int Check(const std::vector<std::string>& args) {
     if (args.empty()) throw vz::Exception("no screenshot given");
     std::vector<std::string> renderArgs;
     std::string desktopPath;
-    int32_t boxWidth = 0, boxHeight = 0;
+    int32_t boxWidth = 0, boxHeight = 0, scale = 1;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--desktop" && i + 1 < args.size()) {
             desktopPath = args[++i];
         } else if (args[i] == "--figures" && i + 1 < args.size()) {
             if (std::sscanf(args[++i].c_str(), "%dx%d", &boxWidth, &boxHeight) != 2) {
                 throw vz::Exception("--figures takes WxH");
+            }
+        } else if (args[i] == "--scale" && i + 1 < args.size()) {
+            scale = std::atoi(args[++i].c_str());
+            if (scale < 1 || scale > gfx::kLargestPixelScale) {
+                throw vz::Exception("--scale takes 1..8");
             }
         } else {
             renderArgs.push_back(args[i]);
@@ -79,11 +98,12 @@ int Check(const std::vector<std::string>& args) {
     const auto options = frame_renderer::ParseRenderOptions(renderArgs);
     const gfx::Image seen = ReadPpm(args[0]);
     gfx::Image desktop;
-    if (!desktopPath.empty()) desktop = ReadPpm(desktopPath);
+    if (!desktopPath.empty()) desktop = OnePixelABlock(ReadPpm(desktopPath), scale);
     const gfx::Image expected = ExpectedFrame(options, desktopPath.empty() ? nullptr : &desktop);
-    if (seen.Width != expected.Width || seen.Height != expected.Height) {
-        std::printf("the screenshot is %dx%d, the frame %dx%d\n", seen.Width, seen.Height,
-                    expected.Width, expected.Height);
+    if (gfx::SceneLength(seen.Width, scale) != expected.Width ||
+        gfx::SceneLength(seen.Height, scale) != expected.Height) {
+        std::printf("the screenshot is %dx%d, the frame %dx%d at scale %d\n", seen.Width,
+                    seen.Height, expected.Width, expected.Height, scale);
         return 1;
     }
     size_t differ = 0, first = 0, white = 0, black = 0;
@@ -95,15 +115,17 @@ int Check(const std::vector<std::string>& args) {
             if (seen.Pixels[i] != 0x00FFFFFF && seen.Pixels[i] != 0 && differ++ == 0) first = i;
             continue;
         }
-        if (seen.Pixels[i] != expected.Pixels[i] && differ++ == 0) first = i;
+        if (seen.Pixels[i] != expected.At(x / scale, y / scale) && differ++ == 0) first = i;
     }
     if (boxWidth > 0 && (white == 0 || black == 0)) {
         std::printf("the figures' box holds %zu white and %zu black pixels\n", white, black);
         return 1;
     }
     if (differ == 0) return 0;
-    std::printf("%zu pixels differ; the first at (%zu, %zu): seen %06X, expected %06X\n", differ,
-                first % seen.Width, first / seen.Width, seen.Pixels[first], expected.Pixels[first]);
+    std::printf(
+        "%zu pixels differ; the first at (%zu, %zu): seen %06X, expected %06X\n", differ,
+        first % seen.Width, first / seen.Width, seen.Pixels[first],
+        expected.At(int32_t(first % seen.Width) / scale, int32_t(first / seen.Width) / scale));
     return 1;
 }
 

@@ -57,7 +57,8 @@ class Headless:
             return f.read()[-4000:]
 
     def run(self, command, **kwargs):
-        return subprocess.run(as_nobody(command, self.env), capture_output=True, timeout=60,
+        # A screenshot of a software-rendered compositor on two busy cores may take a while.
+        return subprocess.run(as_nobody(command, self.env), capture_output=True, timeout=180,
                               cwd=self.directory, **kwargs)
 
     def stop(self):

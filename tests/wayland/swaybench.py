@@ -166,7 +166,7 @@ class Sway:
             if done.returncode != 0:
                 raise AssertionError("wtype failed: %s" % done.stderr)
             return ended()
-        wait_until(typed, 30, what, interval=0.1)
+        wait_until(typed, 90, what, interval=0.1)
 
     def remove_output(self, name):
         """Takes a nested sway's output away: its window on the host is closed."""

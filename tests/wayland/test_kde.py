@@ -67,7 +67,7 @@ class KdeTest(WaylandTestCase):
                                    for n in range(len(self.kwin.output_names))]
             return not any(said["differences"])
         try:
-            wait_until(shown, 60, what, interval=0.2)
+            wait_until(shown, 120, what, interval=0.2)
         except AssertionError as e:
             raise AssertionError("%s: %s; stderr: %s" % (e, said.get("differences"),
                                                         program.stderr()))

@@ -48,7 +48,7 @@ class KdeScaleTest(WaylandTestCase):
                                              scale=scale)
             return said["difference"] is None
         try:
-            wait_until(shown, 60, "frame %d at scale %d" % (frames, scale), interval=0.2)
+            wait_until(shown, 120, "frame %d at scale %d" % (frames, scale), interval=0.2)
         except AssertionError as e:
             raise AssertionError("%s: %s; stderr: %s" % (e, said.get("difference"),
                                                         program.stderr()))

@@ -301,15 +301,23 @@ class WindowManager:
         with open(rc, "w") as f:
             f.write("".join('%s "fixed"\n' % font for font in (
                 "TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")))
-        self.log = open(os.path.join(directory, "twm.log"), "wb")
-        self.proc = subprocess.Popen(["twm", "-f", rc], env=xvfb.env(), stdin=subprocess.DEVNULL,
-                                     stdout=self.log, stderr=self.log, start_new_session=True)
-        wait_until(lambda: subprocess.run(
-            ["xdotool", "search", "--name", "TWM Icon Manager"], env=xvfb.env(),
-            capture_output=True, timeout=60).returncode == 0 or self.proc.poll() is not None,
-            30, "twm to take over the display")
-        if self.proc.poll() is not None:
-            raise AssertionError("twm ended at its start")
+        log_path = os.path.join(directory, "twm.log")
+        self.log = open(log_path, "wb")
+        # A server with no client yet resets when a look-up's connection closes; a twm that
+        # connected just then is dropped, so it is started once more before that counts.
+        for attempt in range(2):
+            self.proc = subprocess.Popen(["twm", "-f", rc], env=xvfb.env(),
+                                         stdin=subprocess.DEVNULL, stdout=self.log,
+                                         stderr=self.log, start_new_session=True)
+            wait_until(lambda: subprocess.run(
+                ["xdotool", "search", "--name", "TWM Icon Manager"], env=xvfb.env(),
+                capture_output=True, timeout=60).returncode == 0 or self.proc.poll() is not None,
+                60, "twm to take over the display")
+            if self.proc.poll() is None:
+                return
+        self.log.flush()
+        with open(log_path, errors="replace") as f:
+            raise AssertionError("twm ended at its start: %s" % f.read()[-2000:])
 
     def stop(self):
         if self.proc.poll() is None:

@@ -13,6 +13,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/layer_surface.h"
+#include "wayland/prepared_read.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -314,14 +315,7 @@ bool Compositor::PrepareRead() {
 }
 
 bool Compositor::DispatchEvents(bool readable) {
-    if (prepared_) {
-        prepared_ = false;
-        if (readable) {
-            if (wl_display_read_events(display_) < 0) lost_ = true;
-        } else {
-            wl_display_cancel_read(display_);
-        }
-    }
+    if (!EndPreparedRead(display_, prepared_, readable)) lost_ = true;
     if (!lost_ && wl_display_dispatch_pending(display_) < 0) lost_ = true;
     if (!lost_ && wl_display_get_error(display_) != 0) lost_ = true;
     return !lost_;

@@ -13,6 +13,7 @@
 #include "desktop/gnome_idle.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
+#include "wayland/prepared_read.h"
 
 namespace wayland {
 namespace {
@@ -184,14 +185,7 @@ std::optional<std::chrono::milliseconds> CompositorIdle::PrepareWait() {
 }
 
 void CompositorIdle::Dispatch(bool readable) {
-    if (prepared_) {
-        prepared_ = false;
-        if (readable) {
-            if (wl_display_read_events(display_) < 0) lost_ = true;
-        } else {
-            wl_display_cancel_read(display_);
-        }
-    }
+    if (!EndPreparedRead(display_, prepared_, readable)) lost_ = true;
     if (!lost_ && wl_display_dispatch_pending(display_) < 0) lost_ = true;
 }
 

@@ -10,10 +10,9 @@ WirePlumber, GStreamer's PipeWire source or python3-dbus fails these tests loudl
 import os
 import select
 import shutil
-import signal
 import subprocess
 
-from swaybench import as_nobody, built, wait_until
+from swaybench import as_nobody, built, stop_group, wait_until
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # the one with dbus and gi, as the compositor's user runs it
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -62,13 +61,7 @@ class Headless:
                               cwd=self.directory, **kwargs)
 
     def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(20)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(20)
+        stop_group(self.process)
 
 
 class Weston(Headless):

@@ -50,6 +50,18 @@ def check_tools():
                              % ", ".join(missing))
 
 
+def stop_group(process):
+    """Ends a process started in a session of its own and everything it started: SIGTERM, then
+    SIGKILL for a group that has not gone within 20 s."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait(20)
+
+
 def as_nobody(command, env):
     """The command line that runs `command` as uid 65534 with exactly `env`."""
     return (["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
@@ -189,13 +201,7 @@ class Sway:
         return path if done.returncode == 0 else None
 
     def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(20)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(20)
+        stop_group(self.process)
 
 
 class Program:

@@ -2,6 +2,7 @@
 scene's frames on memory canvases to hold them against (the native frame renderer)."""
 
 import hashlib
+import math
 import os
 import shutil
 import subprocess
@@ -63,6 +64,26 @@ def memory_frames(width, height, clock, count, values):
     finally:
         shutil.rmtree(out, ignore_errors=True)
     return digests
+
+
+class MemoryFrames:
+    """Every frame of a scene (its stored values) on memory canvases at one size, for each clock
+    second its set-up may have read (rendered when first asked for)."""
+
+    def __init__(self, width, height, seconds, speed, values):
+        self.size, self.seconds, self.values = (width, height), list(seconds), values
+        self.digests = {}
+        self.period = height // math.gcd(speed, height)
+
+    def find(self, pixels):
+        """(second, frame number modulo the period) of the frame equal to `pixels`, or None."""
+        digest = hashlib.sha1(pixels).digest()
+        for second in self.seconds:
+            if second not in self.digests:
+                self.digests[second] = memory_frames(*self.size, second, self.period, self.values)
+            if digest in self.digests[second]:
+                return second, self.digests[second].index(digest) + 1
+        return None
 
 
 def screen_rows(path):

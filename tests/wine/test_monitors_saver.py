@@ -7,15 +7,13 @@ Layouts are in X pixels, (width, height, x, y) per monitor; Windows puts the pri
 corner at (0, 0), so a monitor left of or above it has negative coordinates there.
 """
 
-import hashlib
-import math
 import os
 import time
 import unittest
 
 import winebench as wb
 from bench_music import TRACE_MCI, mci_trace, write_midi
-from bench_pictures import frames_pass
+from bench_pictures import MemoryFrames, frames_pass
 from bench_windows import WS_EX_TOPMOST, start_ready_saver
 
 WM_DISPLAYCHANGE = 0x007E
@@ -36,25 +34,6 @@ PRIMARY_RIGHT = [(1024, 768, 800, 100), (800, 600, 0, 0)]
 def x_rect(monitor):
     width, height, x, y = monitor
     return [x, y, x + width, y + height]
-
-
-class MemoryFrames:
-    """Every frame of the scene TREES on memory canvases at one size, for each clock second its
-    set-up may have read (rendered when first asked for)."""
-
-    def __init__(self, width, height, seconds):
-        self.size, self.seconds, self.digests = (width, height), list(seconds), {}
-        self.period = height // math.gcd(SPEED, height)
-
-    def find(self, pixels):
-        """(second, frame number modulo the period) of the frame equal to `pixels`, or None."""
-        digest = hashlib.sha1(pixels).digest()
-        for second in self.seconds:
-            if second not in self.digests:
-                self.digests[second] = wb.memory_frames(*self.size, second, self.period, TREES)
-            if digest in self.digests[second]:
-                return second, self.digests[second].index(digest) + 1
-        return None
 
 
 def scrolled_by(ground, frame, monitor):
@@ -122,7 +101,7 @@ class MonitorScenesTest(wb.WineTestCase):
                 process, window, virtual, seconds = self.start(layout, pointer)
                 self.assert_covers(window, virtual)
                 self.assertFalse(wb.pointer_visible())
-                references = [MemoryFrames(w, h, seconds) for w, h, _, _ in layout]
+                references = [MemoryFrames(w, h, seconds, SPEED, TREES) for w, h, _, _ in layout]
                 first = self.assert_scenes_shown(layout, references)
                 frames_pass()
                 # Every scene goes on, a frame every tick.
@@ -217,12 +196,13 @@ class MonitorScenesTest(wb.WineTestCase):
 
     def test_monitors_resized_and_removed_while_it_runs_are_followed(self):
         process, window, _, seconds = self.start(SIDE_BY_SIDE, (300, 200))
-        primary = MemoryFrames(1024, 768, seconds)
+        primary = MemoryFrames(1024, 768, seconds, SPEED, TREES)
         self.assert_scenes_shown(SIDE_BY_SIDE[:1], [primary])
         # Told of a change that changed nothing, it goes on as it was.
         wb.post(window["hwnd"], WM_DISPLAYCHANGE, 24, 1024 | (768 << 16))
         frames_pass()
-        self.assert_scenes_shown(SIDE_BY_SIDE, [primary, MemoryFrames(800, 600, seconds)])
+        self.assert_scenes_shown(SIDE_BY_SIDE,
+                                 [primary, MemoryFrames(800, 600, seconds, SPEED, TREES)])
 
         # The second monitor grows: its scene is made anew at its new size; the primary's goes
         # on as it was, its trees those of the start, not of a set-up in a later second.
@@ -231,7 +211,7 @@ class MonitorScenesTest(wb.WineTestCase):
         grown = [(1024, 768, 0, 0), (1024, 768, 1024, 0)]
         _, virtual = wb.set_monitor_layout(grown)
         self.assert_covers(window, virtual)
-        second = MemoryFrames(1024, 768, seconds_since(changed))
+        second = MemoryFrames(1024, 768, seconds_since(changed), SPEED, TREES)
         found = self.assert_scenes_shown(grown, [primary, second])
         self.assertGreater(found[1][0], found[0][0])
 

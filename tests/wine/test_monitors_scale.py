@@ -6,12 +6,11 @@ ceil(W / s) x ceil(H / s). A stored Scale of 1 or 3 wins over the DPI.
 
 Layouts are in X pixels, (width, height, x, y) per monitor, the first primary at (0, 0)."""
 
-import hashlib
-import math
 import time
 import unittest
 
 import winebench as wb
+from bench_pictures import MemoryFrames
 from bench_windows import start_ready_saver
 
 DESKTOP = r"HKCU\Control Panel\Desktop"
@@ -60,25 +59,6 @@ def taken_block_by_block(pixels, width, height, scale):
     return bytes(scene)
 
 
-class SceneFrames:
-    """Every frame of the scene TREES on memory canvases at one scene size, for each clock
-    second its set-up may have read (rendered when first asked for)."""
-
-    def __init__(self, width, height, seconds):
-        self.size, self.seconds, self.digests = (width, height), list(seconds), {}
-        self.period = height // math.gcd(SPEED, height)
-
-    def find(self, scene):
-        """(second, frame number modulo the period) of the frame equal to `scene`, or None."""
-        digest = hashlib.sha1(scene).digest()
-        for second in self.seconds:
-            if second not in self.digests:
-                self.digests[second] = wb.memory_frames(*self.size, second, self.period, TREES)
-            if digest in self.digests[second]:
-                return second, self.digests[second].index(digest) + 1
-        return None
-
-
 class PixelScaleTest(wb.WineTestCase):
 
     def setUp(self):
@@ -102,7 +82,7 @@ class PixelScaleTest(wb.WineTestCase):
 
     def assert_blocks_of_the_scene(self, layout, scale, references, unlike=None):
         """Waits for a screenshot in which every monitor shows scale x scale blocks that are,
-        one pixel a block, a frame of its reference (SceneFrames), other than the one it found
+        one pixel a block, a frame of its reference (MemoryFrames), other than the one it found
         in `unlike` -> what each found."""
         unlike = unlike or [None] * len(layout)
         found = []
@@ -122,7 +102,8 @@ class PixelScaleTest(wb.WineTestCase):
 
     def check_run(self, layout, dpi, stored, scale):
         process, seconds = self.start_at(layout, dpi, stored)
-        references = [SceneFrames(scene_length(w, scale), scene_length(h, scale), seconds)
+        references = [MemoryFrames(scene_length(w, scale), scene_length(h, scale), seconds,
+                                     SPEED, TREES)
                       for w, h, _, _ in layout]
         first = self.assert_blocks_of_the_scene(layout, scale, references)
         # Frames after the first go as their scroll and their enlarged strips, and the scenes

@@ -1,10 +1,11 @@
 // One whole native frame — the frame step and its presentation to a window on a private Xvfb,
 // finished with XSync — at full-HD and 4K with every object shown, against memcpy of two whole
-// frames measured in the same run. Three ways are timed: the straightforward one (the whole
-// frame composed and put), the incremental one (FrameDamage: the server scrolls the window,
-// only the damaged rectangles are composed and put), and the program's: that one with the
-// scroll sent before the frame is composed. After each run the window is read back and compared
-// with the frame a twin scene composes, so a fast but wrong way cannot pass.
+// frames measured in the same run. Two ways are timed: the straightforward one (the whole frame
+// composed and put), and the program's (the scene's frame sequence: the server scrolls the
+// window while only the damaged rectangles are composed, then those are put). After each run the
+// window is read back and compared with the frame a twin scene composes, so a fast but wrong way
+// cannot pass. The program's way is also timed on the 4K screen at pixel scale 2 (the scene of
+// full HD, each pixel a 2 x 2 block), against the same scene at full HD and scale 1.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
@@ -13,12 +14,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "desktop/native_platform.h"
 #include "gfx/memory_canvas.h"
+#include "gfx/pixel_scale.h"
 #include "scene/flight_scene.h"
-#include "scene/frame_damage.h"
+#include "scene/frame_sequence.h"
 #include "scene/memory_platform.h"
 #include "scene/scene_setup.h"
 #include "x11/presenter.h"
@@ -50,79 +53,89 @@ std::shared_ptr<const gfx::Image> SyntheticDesktop(int32_t width, int32_t height
     return desktop;
 }
 
-// A full-screen window on the private server and the program's scene, made by the program's
-// own platform, at the size of the benchmark's arguments.
+// The program's platform, composing into the presenter's frame.
+scene::ScenePlatform PlatformOn(x11::Presenter& presenter, int32_t width, int32_t height,
+                                gfx::PixelOrder order) {
+    scene::ScenePlatform platform =
+        desktop::MakeNativePlatform(width, height, kClock, order, SyntheticDesktop(width, height));
+    platform.MakeFrameSurface = [&presenter](int32_t, int32_t) {
+        return presenter.MakeFrameCanvas();
+    };
+    return platform;
+}
+
+// A full-screen window on the private server, its presenter and the program's scene, made by
+// the program's own platform, at the size of the benchmark's arguments and the pixel scale
+// given.
 struct Fixture {
-    explicit Fixture(benchmark::State& state)
+    explicit Fixture(benchmark::State& state, int32_t scale = 1)
         : Width(int32_t(state.range(0))),
           Height(int32_t(state.range(1))),
+          Scale(scale),
+          SceneWidth(gfx::SceneLength(Width, Scale)),
+          SceneHeight(gfx::SceneLength(Height, Scale)),
           Display(ServerFor(Width)),
           Format(x11::CheckVisual(Display, DefaultVisual(Display, DefaultScreen(Display)),
                                   DefaultDepth(Display, DefaultScreen(Display)))),
           Window(x11::testing::MakeWindow(Display, Width, Height)),
+          Presenter(Display, Window, Format, SceneWidth, SceneHeight, Width, Height),
           Scene(scene::FullSceneSettings(),
-                desktop::MakeNativePlatform(Width, Height, kClock, Format.Order,
-                                            SyntheticDesktop(Width, Height)),
-                desktop::BuiltinPictures()) {
+                PlatformOn(Presenter, SceneWidth, SceneHeight, Format.Order),
+                desktop::BuiltinPictures()),
+          Sequence(Scene) {
+        if (Scale > 1) Presenter.Enlarge(Scale, Width, Height);
         Scene.SetUp();
     }
     ~Fixture() { XDestroyWindow(Display, Window); }
 
-    // The window against the frame a memory scene composes after as many frames.
+    // The window against the frame a memory scene composes after as many frames, enlarged.
     void Check(benchmark::State& state, int64_t frames) {
         scene::FlightScene twin(
-            scene::FullSceneSettings(), scene::MakeMemoryPlatform(Width, Height, kClock),
+            scene::FullSceneSettings(), scene::MakeMemoryPlatform(SceneWidth, SceneHeight, kClock),
             scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
         twin.SetUp();
         for (int64_t i = 0; i < frames; ++i) twin.Step();
-        const gfx::Image frame = dynamic_cast<const gfx::MemoryCanvas&>(*twin.WorkBitmap).ToImage();
+        const gfx::Image scene = dynamic_cast<const gfx::MemoryCanvas&>(*twin.WorkBitmap).ToImage();
+        gfx::Image frame{Width, Height, std::vector<gfx::Color>(size_t(Width) * Height)};
+        gfx::EnlargeRect(scene.Pixels.data(), SceneWidth, frame.Pixels.data(), Width, Width, Height,
+                         {0, 0, SceneWidth, SceneHeight}, Scale);
         const std::string difference =
             x11::testing::Difference(x11::testing::Screenshot(Display, Window), frame);
         if (!difference.empty()) state.SkipWithError(("the window differs: " + difference).c_str());
     }
 
-    int32_t Width, Height;
+    int32_t Width, Height, Scale, SceneWidth, SceneHeight;
     ::Display* Display;
     x11::VisualFormat Format;
     ::Window Window;
+    x11::Presenter Presenter;
     scene::FlightScene Scene;
+    scene::FrameSequence Sequence;
 };
 
 // The straightforward way: the whole frame step, the whole frame put.
 void WholeFramePut(benchmark::State& state) {
     Fixture f(state);
-    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
-    f.Scene.WorkBitmap = presenter.MakeFrameCanvas();
     for (auto _ : state) {
-        f.Scene.Step();
-        presenter.Present();
+        f.Presenter.Invalidate();
+        f.Presenter.StepAndPresent(f.Sequence);
     }
     f.Check(state, state.iterations());
 }
 
-// The frame step composes only what changed; the presenter has the server scroll the window
-// and sends the damaged rectangles, both after the frame is composed.
+// The program's way: the server scrolls the window while only what changed is composed; the
+// damaged rectangles are sent.
 void IncrementalFrame(benchmark::State& state) {
     Fixture f(state);
-    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
-    f.Scene.WorkBitmap = presenter.MakeFrameCanvas();
-    scene::FrameDamage damage(f.Scene);
-    for (auto _ : state) {
-        if (presenter.WantsWholeFrame()) damage.RepaintAll();
-        damage.Step();
-        presenter.Present(damage);
-    }
+    for (auto _ : state) f.Presenter.StepAndPresent(f.Sequence);
     f.Check(state, state.iterations());
 }
 
-// The program's way: as IncrementalFrame, with the scroll sent before the frame is composed,
-// so that the server scrolls while the program composes.
-void IncrementalFrameOverlapped(benchmark::State& state) {
-    Fixture f(state);
-    x11::Presenter presenter(f.Display, f.Window, f.Format, f.Width, f.Height, f.Width, f.Height);
-    f.Scene.WorkBitmap = presenter.MakeFrameCanvas();
-    scene::FrameDamage damage(f.Scene);
-    for (auto _ : state) presenter.StepAndPresent(damage);
+// The program's way on a screen at pixel scale 2: the scene a quarter of the screen, each of its
+// pixels a 2 x 2 block.
+void IncrementalFrameAtScaleTwo(benchmark::State& state) {
+    Fixture f(state, 2);
+    for (auto _ : state) f.Presenter.StepAndPresent(f.Sequence);
     f.Check(state, state.iterations());
 }
 
@@ -131,10 +144,7 @@ using bench::TwoFrameMemcpy;
 BENCHMARK(TwoFrameMemcpy)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeFramePut)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(IncrementalFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(IncrementalFrameOverlapped)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(IncrementalFrameAtScaleTwo)->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -157,8 +167,12 @@ int main(int argc, char** argv) {
                             size);
         reporter.PrintRatio("IncrementalFrame", "TwoFrameMemcpy",
                             "incremental frame / two-frame memcpy", size);
-        reporter.PrintRatio("IncrementalFrameOverlapped", "TwoFrameMemcpy",
-                            "incremental frame, scroll overlapped / two-frame memcpy", size);
+    }
+    const auto scaled = reporter.Time("IncrementalFrameAtScaleTwo/3840/2160");
+    const auto unscaled = reporter.Time("IncrementalFrame/1920/1080");
+    if (scaled && unscaled) {
+        std::printf("ratio incremental frame at 3840/2160 scale 2 / at 1920/1080 scale 1: %.2f\n",
+                    *scaled / *unscaled);
     }
     benchmark::Shutdown();
     return reporter.Failed() ? 1 : 0;

@@ -51,13 +51,13 @@ void WaylandFrame(benchmark::State& state) {
         state.SkipWithError("no output of that size");
         return;
     }
-    scene::FlightScene flight(
-        scene::FullSceneSettings(),
-        desktop::MakeNativePlatform(width, height, kClock, gfx::PixelOrder::Rgb, nullptr),
-        desktop::BuiltinPictures());
+    scene::ScenePlatform platform =
+        desktop::MakeNativePlatform(width, height, kClock, gfx::PixelOrder::Rgb, nullptr);
+    platform.MakeFrameSurface = [output](int32_t, int32_t) { return output->MakeFrameCanvas(); };
+    scene::FlightScene flight(scene::FullSceneSettings(), std::move(platform),
+                              desktop::BuiltinPictures());
     flight.SetUp();
-    flight.WorkBitmap = output->MakeFrameCanvas();
-    scene::FrameDamage damage(flight);
+    scene::FrameSequence sequence(flight);
 
     const double swayBefore = bench::ProcessCpuSeconds(sway->Pid());
     double last = OwnCpuSeconds();
@@ -68,7 +68,7 @@ void WaylandFrame(benchmark::State& state) {
             state.SkipWithError("the compositor showed no frame within 5 s");
             break;
         }
-        output->StepAndPresent(damage);
+        output->StepAndPresent(sequence);
         compositor->Flush();
         const double now = OwnCpuSeconds();
         state.SetIterationTime(now - last);

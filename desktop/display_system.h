@@ -5,12 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "desktop/options.h"
 #include "gfx/image.h"
 #include "gfx/memory_canvas.h"
-#include "scene/frame_damage.h"
+#include "scene/frame_sequence.h"
 
 // What a display system (X11, Wayland) gives the program shell: outputs to show scenes on,
 // a descriptor to wait for, its events, and its own reasons to end. The shell owns the scenes
@@ -38,8 +37,8 @@ struct DesktopGround {
 
 // One place a scene is shown at its own size (an X11 window, a Wayland output's surface). The
 // shell calls TakeDesktop (only when the settings want the desktop), then Show, then
-// MakeFrameCanvas once; after that StepAndPresent at the beat, RefreshHeldFrame, and
-// ShowOverlay with --fps.
+// MakeFrameCanvas once (the scene's frame surface); after that StepAndPresent at the beat and
+// RefreshHeldFrame, each with the scene's frame sequence.
 class Output {
 public:
     virtual ~Output() = default;
@@ -57,13 +56,11 @@ public:
     virtual std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas() = 0;
     // False while the display shows nothing of it (no frame is drawn for it then).
     virtual bool WantsFrame() const { return true; }
-    // Figures drawn small over the frame, kept until the next text (--fps).
-    virtual void ShowOverlay(std::string_view text) = 0;
-    // One frame: the scene steps through the damage and what changed is presented.
-    virtual void StepAndPresent(scene::FrameDamage& damage) = 0;
-    // The last frame is held (after --frames) and whole in the canvas: put it again where what
-    // the output shows was lost. Called at every wake-up while the frame is held.
-    virtual void RefreshHeldFrame() = 0;
+    // One frame: the sequence steps the scene and hands over what changed.
+    virtual void StepAndPresent(scene::FrameSequence& sequence) = 0;
+    // The last frame is held (after --frames): put it again where what the output shows was
+    // lost, or its figures changed. Called at every wake-up while the frame is held.
+    virtual void RefreshHeldFrame(scene::FrameSequence& sequence) = 0;
 };
 
 // The shell's side: outputs given to it and taken away, at the start or while it runs.

@@ -90,7 +90,7 @@ bool WaitOn(pollfd (&fds)[N], std::optional<Clock::duration> left) {
 struct Showing {
     std::unique_ptr<Output> Shown;
     std::unique_ptr<scene::FlightScene> Flight;
-    std::unique_ptr<scene::FrameDamage> Damage;
+    std::unique_ptr<scene::FrameSequence> Sequence;
     std::optional<FpsMeter> Meter;  // with --fps
     bool Drawable = false;
     bool Complete = false;
@@ -238,6 +238,16 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
     Answered([&] { shown.Show(settings.LBack); });
     scene::ScenePlatform platform = MakeNativePlatform(format.Width, format.Height, options_.Seed,
                                                        format.Order, desktop, showing->Number);
+    // The scene composes straight into the memory the output shows.
+    platform.MakeFrameSurface = [&shown](int32_t width,
+                                         int32_t height) -> std::unique_ptr<gfx::Canvas> {
+        std::unique_ptr<gfx::MemoryCanvas> frame =
+            Answered([&] { return shown.MakeFrameCanvas(); });
+        if (frame->Width() != width || frame->Height() != height) {
+            throw vz::Exception("the output's frame is not the scene's size");
+        }
+        return frame;
+    };
     // A picture that cannot be loaded is told once, with the option (or setting) that named it,
     // and the scene runs whole with the built-in picture: a scene's sheet keeps what it has when
     // it is given a picture without pixels.
@@ -256,11 +266,10 @@ void ProgramShell::Show(std::unique_ptr<Output> output) {
     showing->Complete = scene::SetUpScene(
         flight, [](const std::string& message) { Say("set-up stopped: " + message); });
     showing->Drawable = flight.BackBitmap != nullptr && flight.WorkBitmap != nullptr;
-    if (showing->Drawable) flight.WorkBitmap = Answered([&] { return shown.MakeFrameCanvas(); });
-    showing->Damage = std::make_unique<scene::FrameDamage>(flight);
+    showing->Sequence = std::make_unique<scene::FrameSequence>(flight);
     if (options_.Fps) {
         showing->Meter.emplace(Clock::now(), ProcessCpuTime());
-        Answered([&] { shown.ShowOverlay(showing->Meter->Text()); });
+        showing->Sequence->ShowFigures(showing->Meter->Text());
     }
     showings_.push_back(std::move(showing));
 }
@@ -330,15 +339,11 @@ bool ProgramShell::FrameHeld(const Showing& showing) const {
 }
 
 void ProgramShell::Frame(Showing& showing) {
-    Answered([&] {
-        showing.Shown->StepAndPresent(*showing.Damage);
-        if (showing.Meter && showing.Meter->Frame(Clock::now(), ProcessCpuTime())) {
-            showing.Shown->ShowOverlay(showing.Meter->Text());
-        }
-    });
+    Answered([&] { showing.Shown->StepAndPresent(*showing.Sequence); });
+    if (showing.Meter && showing.Meter->Frame(Clock::now(), ProcessCpuTime())) {
+        showing.Sequence->ShowFigures(showing.Meter->Text());
+    }
     ++showing.Frames;
-    // A held frame is put whole again after an expose; only its parts were composed.
-    if (showing.Frames == options_.Frames) showing.Flight->ComposeHeldFrame();
 }
 
 // A signal first: the daemon destroys its window right after its signal, which is no fault.
@@ -405,7 +410,8 @@ int ProgramShell::RunFrames() {
             nextFrame = std::max(nextFrame + delay, now);
         }
         for (const auto& showing : showings_) {
-            if (FrameHeld(*showing)) Answered([&] { showing->Shown->RefreshHeldFrame(); });
+            if (FrameHeld(*showing))
+                Answered([&] { showing->Shown->RefreshHeldFrame(*showing->Sequence); });
         }
         if (const auto code = Ended()) return *code;
     }

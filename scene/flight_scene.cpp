@@ -54,7 +54,8 @@ void FlightScene::SetUp() {
 void FlightScene::CreateBitmaps() {
     const auto [w, h] = ScreenSize();
     BackBitmap = platform_.MakeBlankSurface(w, h);
-    WorkBitmap = platform_.MakeBlankSurface(w, h);
+    WorkBitmap = platform_.MakeFrameSurface ? platform_.MakeFrameSurface(w, h)
+                                            : platform_.MakeBlankSurface(w, h);
 }
 
 // A sheet takes the size of every picture it is given that has pixels; a failed load raises

@@ -19,8 +19,8 @@ namespace scene {
 // The whole flight scene: the sheets, the two screen-sized pictures, the tables of planes,
 // clouds and trees, and the operations the saver window runs on them. The window calls, in this
 // order, CreateBitmaps, BuildBackground, SetupTrees, SetupPlanes, SetupClouds, SetupBigPlane;
-// then Step on every timer tick and presents WorkBitmap itself. A set-up that raises leaves its
-// objects unbuilt; Step never draws from a cell that was not built.
+// then Step on every timer tick and presents WorkBitmap itself, or has a FrameSequence step it. A
+// set-up that raises leaves its objects unbuilt; Step never draws from a cell that was not built.
 class FlightScene {
 public:
     static constexpr int32_t kMaxPlanes = 30;
@@ -38,7 +38,7 @@ public:
 
     // CreateBitmaps and the five set-ups, in the order above; a failing one stops the rest.
     void SetUp();
-    void CreateBitmaps();  // BackBitmap and WorkBitmap, W x H, white
+    void CreateBitmaps();  // BackBitmap, W x H, white; WorkBitmap, the platform's frame surface
     void BuildBackground();
     void SetupTrees();
     void SetupPlanes();

@@ -15,19 +15,19 @@ namespace scene {
 // were (moved by the scroll) and are now. Every composed rectangle holds exactly the pixels
 // Step would have put there; the rest of WorkBitmap is left stale.
 //
-// A presenter uses it once per frame:
+// The frame sequence (scene/frame_sequence.h) uses it once per frame:
 //   damage.Plan();     // the objects move; Scroll() and Rects() are known
 //   if (damage.Scroll() > 0)
-//       move the window's rows 0 .. H - Scroll - 1 down by Scroll (XCopyArea of the window
-//       onto itself, flushed, so the server scrolls while the frame is composed); the rows
-//       that leave at the bottom are dropped, those at the top are in Rects();
+//       the output moves what it shows down by Scroll (an X server's copy of the window onto
+//       itself, sent at once so that it scrolls while the frame is composed); the rows that
+//       leave at the bottom are dropped, those at the top are in Rects();
 //   damage.Compose();  // WorkBitmap gets the rectangles
-//   for each rect of damage.Rects(): send that rectangle of WorkBitmap to the same place.
+//   the output gets those rectangles of WorkBitmap at the same place.
 // Step() is Plan() and Compose() together.
 // Full() frames have no scroll and one rectangle, the whole screen. The first frame is full;
-// call RepaintAll() whenever the window's content cannot be trusted (an expose, a new size).
-// Nothing is allocated per frame. A presenter that must put the whole frame again without a
-// step (an expose of a held frame) has the scene compose it: FlightScene::ComposeHeldFrame.
+// call RepaintAll() whenever the output's content cannot be trusted (an expose, a new size).
+// Nothing is allocated per frame. The whole frame again without a step (an expose of a held
+// frame) is FlightScene::ComposeHeldFrame.
 class FrameDamage {
 public:
     static constexpr int32_t kMaxRects = 64;

@@ -11,7 +11,8 @@
 namespace scene {
 
 // What the scene needs of the platform, injected so that the scene itself stays portable. The
-// saver supplies GDI versions; the tools and tests supply memory ones. Every member must be set.
+// saver supplies GDI versions; the tools and tests supply memory ones. Every member must be set
+// but MakeFrameSurface.
 struct ScenePlatform {
     // The screen's width and height in pixels, asked at every use.
     std::function<int32_t()> ScreenWidth;
@@ -22,6 +23,9 @@ struct ScenePlatform {
     // surfaces of one scene must be of one kind, since they copy only among their own kind.
     std::function<std::unique_ptr<gfx::Canvas>(int32_t width, int32_t height)> MakeBlankSurface;
     std::function<std::unique_ptr<gfx::Canvas>(const gfx::Image& picture)> MakePictureSurface;
+    // The frame the scene composes (WorkBitmap), of the given size and of the same kind: where
+    // the output shows it from (a shared image, a buffer). Unset: a blank surface.
+    std::function<std::unique_ptr<gfx::Canvas>(int32_t width, int32_t height)> MakeFrameSurface;
     // Loads a picture file chosen by the user (UTF-8 path); raises vz::Exception on failure.
     std::function<gfx::Image(const std::string& path)> LoadPicture;
     // Copies the screen's rectangle (0, 0) - (W, H), as it looks now, onto dest at (0, 0).

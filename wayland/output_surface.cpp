@@ -6,8 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "desktop/fps_meter.h"
-#include "desktop/tiny_font.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "gfx/pixel_scale.h"
 #include "viewporter-client-protocol.h"
@@ -16,30 +14,8 @@ namespace wayland {
 
 namespace {
 
-constexpr int32_t kOverlayPadding = 2;
 // Far beyond any output; keeps a hostile size from overflowing the buffer arithmetic.
 constexpr int32_t kLargest = 16384;
-
-// Joins rectangles whose bounding box is no larger than the two apart (one holds the other,
-// or they overlap as much as they stick out), until no such pair is left; returns how many
-// remain.
-int32_t JoinOverlapping(gfx::Rect* rects, int32_t count) {
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (int32_t i = 0; i < count; ++i) {
-            for (int32_t j = i + 1; j < count;) {
-                if (Area(Union(rects[i], rects[j])) <= Area(rects[i]) + Area(rects[j])) {
-                    rects[i] = Union(rects[i], rects[j]);
-                    rects[j] = rects[--count];
-                    joined = true;
-                } else {
-                    ++j;
-                }
-            }
-        }
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -110,7 +86,7 @@ bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height, int32_t& d
 // output, is not taken: the buffer stays at the logical size.
 void OutputSurface::UseScale(int32_t stored) {
     stored_ = stored;
-    const Pixels planned = Plan(stored);
+    const Planned planned = Plan(stored);
     viewed_ = planned.Viewed;
     bufferScale_ = planned.BufferScale;
     scale_ = planned.Scale;
@@ -120,8 +96,8 @@ void OutputSurface::UseScale(int32_t stored) {
     sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);
 }
 
-OutputSurface::Pixels OutputSurface::Plan(int32_t stored) const {
-    Pixels planned;
+OutputSurface::Planned OutputSurface::Plan(int32_t stored) const {
+    Planned planned;
     int32_t dpi = 96;
     if (width_ > 0 && height_ > 0 && FractionalPixels(planned.Width, planned.Height, dpi)) {
         planned.Viewed = true;
@@ -142,7 +118,7 @@ OutputSurface::Pixels OutputSurface::Plan(int32_t stored) const {
 
 bool OutputSurface::Rescaled() const {
     if (pixelWidth_ == 0) return false;
-    const Pixels planned = Plan(stored_);
+    const Planned planned = Plan(stored_);
     return planned.Viewed != viewed_ || planned.BufferScale != bufferScale_ ||
            planned.Scale != scale_ || planned.Width != pixelWidth_ ||
            planned.Height != pixelHeight_;
@@ -165,7 +141,6 @@ std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
         slot.Shows = -1;
     }
     frame_ = 0;
-    lastFull_ = true;
     wl_surface_set_buffer_scale(surface_, bufferScale_);
     if (viewport_ != nullptr) {
         // -1 x -1: no destination, the buffer's size (over its scale) is the surface's.
@@ -219,115 +194,74 @@ bool OutputSurface::ScrollWindow(Slot& slot, int32_t rows) {
     return true;
 }
 
-void OutputSurface::StepAndPresent(scene::FrameDamage& damage) {
+// The buffer's frame is as many frames old as were drawn since it was; the sequence builds on
+// it when that is one or two.
+void OutputSurface::StepAndPresent(scene::FrameSequence& sequence) {
     Slot* slot = FreeSlot();
     if (slot == nullptr || canvas_ == nullptr) return;
     ++frame_;
-    damage.Plan();
     const int64_t age = slot->Shows < 0 ? 0 : frame_ - slot->Shows;
-    const bool afterLast = age == 2;
-    int32_t scrolled = damage.Scroll() + (afterLast ? lastScroll_ : 0);
-    bool incremental = !damage.Full() && (age == 1 || (afterLast && !lastFull_));
-    if (incremental) incremental = ScrollWindow(*slot, scrolled * scale_);
-    if (!incremental) {
-        slot->Top = reserve_;
-        scrolled = 0;
-    }
-    if (scale_ == 1) {
-        canvas_->Rebind(slot->Buffer->Pixels().subspan(size_t(slot->Top) * pixelWidth_,
-                                                       size_t(pixelWidth_) * pixelHeight_));
-    }
-    Compose(damage, incremental, afterLast, scrolled);
-    if (scale_ > 1) EnlargeComposed(*slot, damage, incremental, afterLast, scrolled);
-    if (overlay_) DrawOverlay(*slot);
-    Damage(damage, incremental, afterLast, scrolled);
-    Remember(damage);
-    slot->Shows = frame_;
-    shown_ = slot;
-    overlayHeld_ = false;
+    drawn_ = slot;
+    scrolled_ = false;
+    sequence.Step(*this, age <= 2 ? int32_t(age) : 0);
+}
 
-    wl_surface_attach(surface_, slot->Buffer->View(slot->Top), 0, 0);
+bool OutputSurface::ScrollShown(int32_t rows) {
+    scrolled_ = true;
+    return ScrollWindow(*drawn_, rows);
+}
+
+uint32_t* OutputSurface::Window(const Slot& slot) const {
+    return &slot.Buffer->Pixels()[size_t(slot.Top) * pixelWidth_];
+}
+
+// At scale 1 the scene composes straight into the buffer's window; above, into memory of its
+// own, which the sequence enlarges into the window.
+scene::OutputPixels OutputSurface::Pixels() {
+    if (scale_ == 1) {
+        canvas_->Rebind(drawn_->Buffer->Pixels().subspan(size_t(drawn_->Top) * pixelWidth_,
+                                                         size_t(pixelWidth_) * pixelHeight_));
+    }
+    return {Window(*drawn_), pixelWidth_, pixelHeight_};
+}
+
+// A scrolled window changes every row the output shows; without a scroll only the rectangles
+// changed.
+void OutputSurface::Put(std::span<const gfx::Rect> rects, bool whole, const scene::FrameFigures&) {
+    const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
+    if (whole || scrolled_ || !byBuffer) {
+        if (byBuffer) {
+            wl_surface_damage_buffer(surface_, 0, 0, pixelWidth_, pixelHeight_);
+        } else {
+            wl_surface_damage(surface_, 0, 0, width_, height_);
+        }
+    } else {
+        for (const gfx::Rect& r : rects) {
+            wl_surface_damage_buffer(surface_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        }
+    }
+    drawn_->Shows = frame_;
+    shown_ = drawn_;
+    figuresHeld_ = false;
+    Attach(*drawn_);
     frameCallback_ = wl_surface_frame(surface_);
     static const wl_callback_listener listener = {.done = FrameDone};
     wl_callback_add_listener(frameCallback_, &listener, this);
     wl_surface_commit(surface_);
-    slot->Buffer->MarkBusy();
+    drawn_->Buffer->MarkBusy();
     mapped_ = true;
 }
 
-// A buffer that holds the frame before the last lacks the last frame's damage too, moved by
-// this frame's scroll. Those rectangles and this frame's overlap much (the places sprites were
-// in the last frame are in both), so overlapping ones are composed as one: composing a place
-// twice gives the same pixels, but costs twice. The figures the buffer showed, moved by the
-// scroll, are composed over too. Rectangles are in scene pixels.
-void OutputSurface::Compose(scene::FrameDamage& damage, bool incremental, bool afterLast,
-                            int32_t scrolled) {
-    scene::FlightScene& flight = damage.Scene();
-    if (!incremental) {
-        flight.ComposeFrame();
-        return;
-    }
-    if (overlay_) {
-        const gfx::Rect moved = OverlaySceneRect(scrolled);
-        if (moved.Top < moved.Bottom) flight.ComposeWithin(moved);
-    }
-    if (!afterLast) {
-        damage.Compose();
-        return;
-    }
-    composedCount_ = 0;
-    for (const gfx::Rect& r : damage.Rects()) composed_[composedCount_++] = r;
-    const int32_t scroll = damage.Scroll();
-    for (int32_t i = 0; i < lastRectCount_; ++i) {
-        const gfx::Rect& r = lastRects_[i];
-        const gfx::Rect moved{r.Left, r.Top + scroll, r.Right,
-                              std::min(r.Bottom + scroll, sceneHeight_)};
-        if (moved.Top < moved.Bottom) composed_[composedCount_++] = moved;
-    }
-    composedCount_ = JoinOverlapping(composed_.data(), composedCount_);
-    for (int32_t i = 0; i < composedCount_; ++i) flight.ComposeWithin(composed_[i]);
-    flight.AdvanceScroll();
-}
-
-std::span<const gfx::Rect> OutputSurface::ComposedRects(const scene::FrameDamage& damage,
-                                                        bool afterLast) const {
-    if (afterLast) return {composed_.data(), size_t(composedCount_)};
-    return damage.Rects();
-}
-
-// The scene's rectangle as s x s blocks of the buffer's window.
-void OutputSurface::Enlarge(const Slot& slot, const gfx::Rect& rect) const {
-    uint32_t* window = &slot.Buffer->Pixels()[size_t(slot.Top) * pixelWidth_];
-    gfx::EnlargeRect(scene_.data(), sceneWidth_, window, pixelWidth_, pixelWidth_, pixelHeight_,
-                     rect, scale_);
-}
-
-// What was composed, and only that, goes into the buffer.
-void OutputSurface::EnlargeComposed(const Slot& slot, const scene::FrameDamage& damage,
-                                    bool incremental, bool afterLast, int32_t scrolled) const {
-    if (!incremental) {
-        Enlarge(slot, {0, 0, sceneWidth_, sceneHeight_});
-        return;
-    }
-    if (overlay_) {
-        const gfx::Rect moved = OverlaySceneRect(scrolled);
-        if (moved.Top < moved.Bottom) Enlarge(slot, moved);
-    }
-    for (const gfx::Rect& r : ComposedRects(damage, afterLast)) Enlarge(slot, r);
-}
-
-void OutputSurface::ShowOverlay(std::string_view text) {
-    overlayLength_ = std::min(text.size(), overlayText_.size());
-    std::copy_n(text.begin(), overlayLength_, overlayText_.begin());
-    overlay_ = true;
+void OutputSurface::Attach(const Slot& slot) {
+    wl_surface_attach(surface_, slot.Buffer->View(slot.Top), 0, 0);
 }
 
 // The compositor keeps showing the held buffer; only the figures need drawing into it again.
-void OutputSurface::RefreshHeldFrame() {
-    if (!overlay_ || overlayHeld_ || shown_ == nullptr) return;
-    DrawOverlay(*shown_);
-    const gfx::Rect box = OverlayRect();
-    wl_surface_attach(surface_, shown_->Buffer->View(shown_->Top), 0, 0);
+void OutputSurface::RefreshHeldFrame(const scene::FrameSequence& sequence) {
+    const scene::FrameFigures& figures = sequence.Figures();
+    if (!figures.Shown() || figuresHeld_ || shown_ == nullptr) return;
+    const gfx::Rect box = figures.Draw(Window(*shown_), pixelWidth_, pixelHeight_);
+    Attach(*shown_);
     if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
         wl_surface_damage_buffer(surface_, box.Left, box.Top, box.Right - box.Left,
                                  box.Bottom - box.Top);
@@ -336,65 +270,7 @@ void OutputSurface::RefreshHeldFrame() {
     }
     wl_surface_commit(surface_);
     shown_->Buffer->MarkBusy();
-    overlayHeld_ = true;
-}
-
-// A black box over the lower left of the frame, cut to the frame, the figures white in it; in
-// the buffer's pixels, so that the figures stay small at any scale.
-gfx::Rect OutputSurface::OverlayRect() const {
-    const int32_t width =
-        desktop::TextWidth({overlayText_.data(), desktop::FpsMeter::kLongestText}) +
-        2 * kOverlayPadding;
-    const int32_t height = desktop::kGlyphHeight + 2 * kOverlayPadding;
-    return {0, std::max(0, pixelHeight_ - height), std::min(width, pixelWidth_), pixelHeight_};
-}
-
-// The scene pixels whose blocks the figures covered, moved down by the scene's scroll and cut
-// at the scene's bottom.
-gfx::Rect OutputSurface::OverlaySceneRect(int32_t scrolled) const {
-    const gfx::Rect box = OverlayRect();
-    const auto up = [this](int32_t length) { return (length + scale_ - 1) / scale_; };
-    return {box.Left / scale_, box.Top / scale_ + scrolled, up(box.Right), sceneHeight_};
-}
-
-void OutputSurface::DrawOverlay(const Slot& slot) {
-    const gfx::Rect box = OverlayRect();
-    const auto rows = slot.Buffer->Pixels().subspan(size_t(slot.Top + box.Top) * pixelWidth_,
-                                                    size_t(box.Bottom - box.Top) * pixelWidth_);
-    for (int32_t y = 0; y < box.Bottom - box.Top; ++y) {
-        std::fill_n(&rows[size_t(y) * pixelWidth_], box.Right, 0u);
-    }
-    desktop::DrawText(rows, pixelWidth_, kOverlayPadding, kOverlayPadding,
-                      {overlayText_.data(), overlayLength_}, 0x00FFFFFFu);
-}
-
-// A scrolled window changes every row the output shows; without a scroll only the rectangles
-// (enlarged to the buffer's pixels) and the figures changed.
-void OutputSurface::Damage(const scene::FrameDamage& damage, bool incremental, bool afterLast,
-                           int32_t scrolled) {
-    const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
-    if (!incremental || scrolled != 0 || !byBuffer) {
-        if (byBuffer) {
-            wl_surface_damage_buffer(surface_, 0, 0, pixelWidth_, pixelHeight_);
-        } else {
-            wl_surface_damage(surface_, 0, 0, width_, height_);
-        }
-        return;
-    }
-    const auto add = [this](const gfx::Rect& r) {
-        wl_surface_damage_buffer(surface_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    };
-    for (const gfx::Rect& r : ComposedRects(damage, afterLast)) {
-        add(gfx::EnlargedRect(r, scale_, pixelWidth_, pixelHeight_));
-    }
-    if (overlay_) add(OverlayRect());
-}
-
-void OutputSurface::Remember(const scene::FrameDamage& damage) {
-    lastFull_ = damage.Full();
-    lastScroll_ = damage.Scroll();
-    lastRectCount_ = 0;
-    for (const gfx::Rect& r : damage.Rects()) lastRects_[lastRectCount_++] = r;
+    figuresHeld_ = true;
 }
 
 }  // namespace wayland

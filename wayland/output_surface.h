@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "gfx/canvas.h"
 #include "gfx/memory_canvas.h"
 #include "scene/flight_scene.h"
-#include "scene/frame_damage.h"
+#include "scene/frame_sequence.h"
 #include "wayland/shm_buffer.h"
 
 struct wl_callback;
@@ -43,9 +42,9 @@ struct OutputMode {
 //
 // Each buffer's memory is taller than the surface, which shows a window of its rows (a buffer
 // made at that row); the ground scrolls by moving that window up, so that only what the frame
-// damage names is composed: for a buffer that holds the frame before the last, the last frame's
-// damage too. A window at the memory's top wraps: its rows move down to the bottom.
-class OutputSurface {
+// damage names is composed (the scene's frame sequence, told how old the buffer's frame is). A
+// window at the memory's top wraps: its rows move down to the bottom.
+class OutputSurface : private scene::FrameTarget {
 public:
     virtual ~OutputSurface();
     OutputSurface(const OutputSurface&) = delete;
@@ -69,7 +68,7 @@ public:
     // The output's scale (or the compositor's preferred one) changed since UseScale: the buffer
     // would hold other pixels, or the scene another scale.
     bool Rescaled() const;
-    int32_t PixelScale() const { return scale_; }
+    int32_t PixelScale() const override { return scale_; }
     int32_t PixelWidth() const { return pixelWidth_; }
     int32_t PixelHeight() const { return pixelHeight_; }
     int32_t SceneWidth() const { return sceneWidth_; }
@@ -85,13 +84,10 @@ public:
     // Whether a frame may be drawn now: the compositor has shown the last one (its frame
     // callback came) and holds at most one of the two buffers.
     bool ReadyForFrame() const;
-    // The scene's next frame (planned and composed through the damage), composed into the free
-    // buffer and shown.
-    void StepAndPresent(scene::FrameDamage& damage);
-    // Figures drawn small over the lower left of every frame from the next on (--fps).
-    void ShowOverlay(std::string_view text);
-    // The last frame is held and was composed whole again over its figures: they go back on.
-    void RefreshHeldFrame();
+    // The scene's next frame from its sequence, composed into the free buffer and shown.
+    void StepAndPresent(scene::FrameSequence& sequence);
+    // The last frame is held: its figures, as they are now, go over it once.
+    void RefreshHeldFrame(const scene::FrameSequence& sequence);
 
 protected:
     // The output stays the caller's: it outlives the surface.
@@ -113,26 +109,22 @@ private:
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
     static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
     bool FractionalPixels(int32_t& width, int32_t& height, int32_t& dpi) const;
-    struct Pixels {
+    struct Planned {
         bool Viewed = false;
         int32_t BufferScale = 1, Scale = 1;
         int32_t Width = 0, Height = 0;
     };
-    Pixels Plan(int32_t stored) const;
+    Planned Plan(int32_t stored) const;
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
-    void Compose(scene::FrameDamage& damage, bool incremental, bool afterLast, int32_t scrolled);
-    void DrawOverlay(const Slot& slot);
-    void Damage(const scene::FrameDamage& damage, bool incremental, bool afterLast,
-                int32_t scrolled);
-    void Enlarge(const Slot& slot, const gfx::Rect& rect) const;
-    void EnlargeComposed(const Slot& slot, const scene::FrameDamage& damage, bool incremental,
-                         bool afterLast, int32_t scrolled) const;
-    gfx::Rect OverlayRect() const;
-    gfx::Rect OverlaySceneRect(int32_t scrolled) const;
-    std::span<const gfx::Rect> ComposedRects(const scene::FrameDamage& damage,
-                                             bool afterLast) const;
-    void Remember(const scene::FrameDamage& damage);
+    uint32_t* Window(const Slot& slot) const;
+    void Attach(const Slot& slot);
+
+    // The frame sequence's moves on the buffer being drawn.
+    bool ScrollShown(int32_t rows) override;
+    void Restart() override { drawn_->Top = reserve_; }
+    scene::OutputPixels Pixels() override;
+    void Put(std::span<const gfx::Rect> rects, bool whole, const scene::FrameFigures&) override;
 
     wl_compositor* compositor_;
     wl_shm* shm_;
@@ -160,21 +152,10 @@ private:
     gfx::MemoryCanvas* canvas_ = nullptr;  // the scene's WorkBitmap, owned by the scene
     int64_t frame_ = 0;                    // the frames drawn so far
 
-    // The last frame's damage, which a buffer holding the frame before it also lacks.
-    std::array<gfx::Rect, scene::FrameDamage::kMaxRects> lastRects_{};
-    int32_t lastRectCount_ = 0;
-    int32_t lastScroll_ = 0;
-    bool lastFull_ = true;
-    // The --fps figures, drawn over each frame; what a buffer showed of them is composed over.
-    std::array<char, 32> overlayText_{};
-    size_t overlayLength_ = 0;
-    bool overlay_ = false;
-    bool overlayHeld_ = false;  // drawn again over the held frame
+    Slot* drawn_ = nullptr;     // the buffer of the frame being drawn
+    bool scrolled_ = false;     // its window moved
     Slot* shown_ = nullptr;     // the buffer of the last frame
-
-    // What a frame after the last composes: its own damage and the last's, joined.
-    std::array<gfx::Rect, 2 * scene::FrameDamage::kMaxRects> composed_{};
-    int32_t composedCount_ = 0;
+    bool figuresHeld_ = false;  // drawn again over the held frame
 };
 
 }  // namespace wayland

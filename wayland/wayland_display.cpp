@@ -80,13 +80,15 @@ public:
 
     bool WantsFrame() const override { return surface_.ReadyForFrame(); }
 
-    void ShowOverlay(std::string_view text) override { surface_.ShowOverlay(text); }
+    void StepAndPresent(scene::FrameSequence& sequence) override {
+        surface_.StepAndPresent(sequence);
+    }
 
-    void StepAndPresent(scene::FrameDamage& damage) override { surface_.StepAndPresent(damage); }
-
-    // The compositor keeps the last buffer and shows it again by itself; the figures, which
-    // the whole frame composed again covered, go back on.
-    void RefreshHeldFrame() override { surface_.RefreshHeldFrame(); }
+    // The compositor keeps the last buffer and shows it again by itself; only the figures may
+    // have changed.
+    void RefreshHeldFrame(scene::FrameSequence& sequence) override {
+        surface_.RefreshHeldFrame(sequence);
+    }
 
 private:
     Compositor& compositor_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "desktop/fps_meter.h"
-#include "desktop/tiny_font.h"
 #include "gfx/pixel_scale.h"
 
 namespace x11 {
@@ -57,38 +55,6 @@ void Presenter::Enlarge(int32_t scale, int32_t width, int32_t height) {
                                              tryShared_);
     }
     wantsWhole_ = true;
-}
-
-namespace {
-
-constexpr int32_t kOverlayPadding = 2;
-constexpr int32_t kOverlayWidth =
-    static_cast<int32_t>(desktop::FpsMeter::kLongestText) * desktop::kGlyphAdvance - 1 +
-    2 * kOverlayPadding;
-constexpr int32_t kOverlayHeight = desktop::kGlyphHeight + 2 * kOverlayPadding;
-
-}  // namespace
-
-void Presenter::ShowOverlay(std::string_view text) {
-    overlayLength_ = std::min(text.size(), desktop::FpsMeter::kLongestText);
-    std::copy_n(text.begin(), overlayLength_, overlayText_.begin());
-    if (!overlay_) {
-        overlay_ = std::make_unique<SharedImage>(display_, format_, kOverlayWidth, kOverlayHeight,
-                                                 tryShared_);
-    }
-}
-
-// The box over the lower left of the frame as shown, cut to the frame: black, the text white.
-void Presenter::PutOverlay() {
-    if (!overlay_) return;
-    const uint32_t opaque = format_.Depth == 32 ? 0xFF000000u : 0u;
-    std::ranges::fill(overlay_->Pixels(), opaque);
-    desktop::DrawText(overlay_->Pixels(), kOverlayWidth, kOverlayPadding, kOverlayPadding,
-                      {overlayText_.data(), overlayLength_}, opaque | 0x00FFFFFFu);
-    const int32_t width = std::min(kOverlayWidth, shown_.Right - shown_.Left);
-    const int32_t height = std::min(kOverlayHeight, shown_.Bottom - shown_.Top);
-    overlay_->Put(window_, gc_, 0, kOverlayHeight - height, originX_ + shown_.Left,
-                  originY_ + shown_.Bottom - height, width, height);
 }
 
 void Presenter::Resize(int32_t windowWidth, int32_t windowHeight) {
@@ -160,55 +126,47 @@ void Presenter::FillAround() {
     }
 }
 
-void Presenter::Present() {
-    if (!FitWindow()) return;
-    FillAround();
-    if (shrink_) {
-        shrink_->Apply(frame_.Pixels(), small_->Pixels());
-        Put(*small_, {0, 0, small_->Width(), small_->Height()}, shown_.Left, shown_.Top);
-    } else if (enlarged_) {
-        PutEnlarged({0, 0, frame_.Width(), frame_.Height()});
-    } else {
-        Put(frame_, {0, 0, frame_.Width(), frame_.Height()}, shown_.Left, shown_.Top);
-    }
-    PutOverlay();
-    wantsWhole_ = false;
-    XSync(display_, False);
+void Presenter::StepAndPresent(scene::FrameSequence& sequence) {
+    fitted_ = FitWindow();
+    sequence.Step(*this, WantsWholeFrame() ? 0 : 1);
 }
 
-void Presenter::Scroll(const scene::FrameDamage& damage) {
-    const int32_t rows = damage.Scroll() * scale_;
-    if (damage.Full() || WantsWholeFrame() || rows <= 0 || rows >= enlargedHeight_) return;
+void Presenter::Present(scene::FrameSequence& sequence) {
+    fitted_ = FitWindow();
+    sequence.PutHeld(*this);
+}
+
+bool Presenter::ScrollShown(int32_t rows) {
+    if (!fitted_ || rows >= enlargedHeight_) return false;
     XCopyArea(display_, window_, window_, gc_, originX_, originY_, enlargedWidth_,
               enlargedHeight_ - rows, originX_, originY_ + rows);
     XFlush(display_);
-    scrolled_ = true;
+    return true;
 }
 
-void Presenter::StepAndPresent(scene::FrameDamage& damage) {
-    if (WantsWholeFrame()) damage.RepaintAll();
-    damage.Plan();
-    Scroll(damage);
-    damage.Compose();
-    Present(damage);
+// A shrunk frame is the presenter's own to make; the sequence draws on the frame itself or on its
+// enlargement.
+scene::OutputPixels Presenter::Pixels() {
+    if (!fitted_ || Shrinking()) return {};
+    SharedImage& image = enlarged_ ? *big_ : frame_;
+    return {image.Pixels().data(), image.Width(), image.Height()};
 }
 
-void Presenter::Present(const scene::FrameDamage& damage) {
-    if (damage.Full() || WantsWholeFrame()) {
-        scrolled_ = false;
-        Present();
-        return;
-    }
-    if (!scrolled_) Scroll(damage);
-    scrolled_ = false;
-    for (const gfx::Rect& rect : damage.Rects()) {
-        if (big_) {
-            PutEnlarged(rect);
-        } else {
-            Put(frame_, rect, rect.Left, rect.Top);
+void Presenter::Put(std::span<const gfx::Rect> rects, bool whole,
+                    const scene::FrameFigures& figures) {
+    if (!fitted_) return;
+    if (whole) FillAround();
+    if (Shrinking()) {
+        shrink_->Apply(frame_.Pixels(), small_->Pixels());
+        if (figures.Shown()) {
+            figures.Draw(small_->Pixels().data(), small_->Width(), small_->Height());
         }
+        Put(*small_, {0, 0, small_->Width(), small_->Height()}, shown_.Left, shown_.Top);
+    } else {
+        SharedImage& image = enlarged_ ? *big_ : frame_;
+        for (const gfx::Rect& rect : rects) Put(image, rect, rect.Left, rect.Top);
     }
-    PutOverlay();
+    if (whole) wantsWhole_ = false;
     XSync(display_, False);
 }
 
@@ -225,14 +183,6 @@ void Presenter::Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, in
         }
     }
     image.Put(window_, gc_, rect.Left, rect.Top, originX_ + destX, originY_ + destY, width, height);
-}
-
-// The frame's rectangle as the blocks it covers in the enlarged image, put at their place.
-void Presenter::PutEnlarged(const gfx::Rect& rect) {
-    const gfx::Rect blocks = gfx::EnlargedRect(rect, scale_, enlargedWidth_, enlargedHeight_);
-    gfx::EnlargeRect(frame_.Pixels().data(), frame_.Width(), big_->Pixels().data(), enlargedWidth_,
-                     enlargedWidth_, enlargedHeight_, rect, scale_);
-    Put(*big_, blocks, blocks.Left, blocks.Top);
 }
 
 }  // namespace x11

@@ -2,15 +2,14 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
+#include <span>
 #include <vector>
 
 #include "gfx/memory_canvas.h"
-#include "scene/frame_damage.h"
+#include "scene/frame_sequence.h"
 #include "x11/area_average.h"
 #include "x11/shared_image.h"
 #include "x11/visual_format.h"
@@ -22,19 +21,16 @@ namespace x11 {
 // it without a copy, at the window's corner with the fill colour to its right and below; a
 // window smaller along either side gets it area-averaged, keeping its shape, into a second
 // shared image that fits the window, centred between bars of the fill colour. No image is ever
-// larger than the frame. The window's size is followed: Resize takes effect at the next Present.
+// larger than the frame. The window's size is followed: Resize takes effect at the next frame.
 //
-// A window the frame is not shrunk for is kept incrementally: the X server scrolls what it
-// shows and only the damaged rectangles are sent. The whole frame goes after an expose, a new
-// size, on the first frame, and always when shrinking; WantsWholeFrame says so before the frame
-// is composed.
+// The frames come from the scene's frame sequence. A window the frame is not shrunk for is kept
+// incrementally: the X server scrolls what it shows (sent at once, so that it scrolls while the
+// frame is composed) and only the rectangles the sequence hands over are sent. The whole frame
+// goes after an expose, a new size, on the first frame, and always when shrinking.
 // At a pixel scale s, each frame pixel shows as an s x s block in a window that holds the
-// enlarged frame: a third shared image of the window's part gets only the damaged rectangles,
-// enlarged, and the server scrolls s rows for each of the scene's. A window too small for it
-// gets the frame as without a scale.
-// StepAndPresent is the program's frame; damage.Step() and Present alone do the same without
-// the server's scroll overlapping the composition.
-class Presenter {
+// enlarged frame: a third shared image of the window's part, which the sequence enlarges into.
+// A window too small for it gets the frame as without a scale.
+class Presenter final : private scene::FrameTarget {
 public:
     Presenter(Display* display, Window window, const VisualFormat& format, int32_t sceneWidth,
               int32_t sceneHeight, int32_t windowWidth, int32_t windowHeight,
@@ -58,27 +54,16 @@ public:
     // Parts of the window that are nobody's (the root no monitor shows), filled with the fill
     // colour whenever the whole frame is put.
     void SetDeadZone(std::vector<XRectangle> rects) { deadZone_ = std::move(rects); }
-    // A short text (at most desktop::FpsMeter::kLongestText characters) drawn small in a box at
-    // the lower left of the frame as the window shows it, over the scene, from the next Present
-    // on; the frame itself is left as the scene drew it. The box goes with every frame, so the
-    // incremental presentation keeps it whole.
-    void ShowOverlay(std::string_view text);
     void Resize(int32_t windowWidth, int32_t windowHeight);
     // What the window shows cannot be trusted any more (an expose).
     void Invalidate() { wantsWhole_ = true; }
     bool WantsWholeFrame() const;
 
-    // Sends the scroll of a planned frame, so that the server moves the window's rows while the
-    // frame is composed.
-    void Scroll(const scene::FrameDamage& damage);
-    // Puts the frame (the scroll, unless already sent, and the damaged parts when the damage
-    // allows) and waits until the server has taken it, so the next frame may be drawn at once.
-    void Present(const scene::FrameDamage& damage);
-    // Puts the whole frame as it is now.
-    void Present();
-    // One frame step and its presentation: the objects move, the server scrolls what the window
-    // shows while the changed places are composed, and those are sent.
-    void StepAndPresent(scene::FrameDamage& damage);
+    // One frame of the sequence, put, and waited for until the server has taken it, so that the
+    // next frame may be drawn at once.
+    void StepAndPresent(scene::FrameSequence& sequence);
+    // Puts the last frame whole, as it was shown, without a step.
+    void Present(scene::FrameSequence& sequence);
 
     bool Shared() const { return frame_.Shared(); }
 
@@ -88,12 +73,16 @@ public:
                                int32_t windowHeight);
 
 private:
+    bool ScrollShown(int32_t rows) override;
+    int32_t PixelScale() const override { return enlarged_ ? scale_ : 1; }
+    scene::OutputPixels Pixels() override;
+    void Put(std::span<const gfx::Rect> rects, bool whole,
+             const scene::FrameFigures& figures) override;
+
     bool FitWindow();
     bool Shrinking() const { return !enlarged_ && shown_.Right - shown_.Left != frame_.Width(); }
     void FillAround();
-    void PutOverlay();
     void Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, int32_t destY);
-    void PutEnlarged(const gfx::Rect& rect);
 
     Display* display_;
     Window window_;
@@ -111,12 +100,9 @@ private:
     int32_t enlargedWidth_, enlargedHeight_;  // the frame as a window at the scale shows it
     std::unique_ptr<SharedImage> big_;        // the frame enlarged, at a scale above 1
     bool enlarged_ = false;                   // the window holds the enlarged frame
-    std::unique_ptr<SharedImage> overlay_;    // the box, made when there is first a text
-    std::array<char, 24> overlayText_{};      // desktop::FpsMeter::kLongestText
-    size_t overlayLength_ = 0;
+    bool fitted_ = false;                     // the window has room for a frame
     bool tryShared_;
     bool wantsWhole_ = true;
-    bool scrolled_ = false;  // this frame's scroll has been sent
 };
 
 }  // namespace x11

@@ -166,16 +166,14 @@ public:
     std::unique_ptr<gfx::MemoryCanvas> MakeFrameCanvas() override {
         return presenter_->MakeFrameCanvas();
     }
-    void ShowOverlay(std::string_view text) override { presenter_->ShowOverlay(text); }
-    void StepAndPresent(scene::FrameDamage& damage) override {
-        presenter_->StepAndPresent(damage);
+    void StepAndPresent(scene::FrameSequence& sequence) override {
+        presenter_->StepAndPresent(sequence);
         exposed_ = false;
     }
-    void RefreshHeldFrame() override {
-        // Only a held frame is whole in WorkBitmap; a running one is put whole at the next
-        // frame instead.
+    void RefreshHeldFrame(scene::FrameSequence& sequence) override {
+        // A running frame is put whole at the next frame instead.
         if (!exposed_) return;
-        presenter_->Present();
+        presenter_->Present(sequence);
         exposed_ = false;
     }
 

@@ -1020,8 +1020,8 @@ TEST_F(PixelTest, VisualsOtherThanTrueColor24Or32AreRefused) {
 }
 
 // Both ways of putting a frame, the shared segment and the plain request, with every bit of
-// the colours used: a pattern drawn on the frame canvas is what the window shows, and putting
-// it allocates nothing.
+// the colours used: a pattern the scene composes (its ground, no objects) into the presenter's
+// frame is what the window shows, and putting it allocates nothing.
 TEST_F(PixelTest, PresenterPutsTheFrameWithAndWithoutSharedMemory) {
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "MIT-SHM" : "XPutImage");
@@ -1032,23 +1032,35 @@ TEST_F(PixelTest, PresenterPutsTheFrameWithAndWithoutSharedMemory) {
         {
             Presenter presenter(X(), window, format, 160, 120, 160, 120, shared);
             EXPECT_EQ(presenter.Shared(), shared);
-            const auto canvas = presenter.MakeFrameCanvas();
+            scene::ScenePlatform platform = scene::MakeMemoryPlatform(160, 120, 1700000000);
+            platform.MakeBlankSurface = [&](int32_t width, int32_t height) {
+                return std::make_unique<gfx::MemoryCanvas>(width, height, 0x00FFFFFF, format.Order);
+            };
+            platform.MakeFrameSurface = [&](int32_t, int32_t) {
+                return presenter.MakeFrameCanvas();
+            };
+            SaverSettings settings = settings::DefaultSettings();
+            settings.PNum = 0, settings.Kumo = false, settings.Bigplane = false;
+            scene::FlightScene flight(settings, std::move(platform),
+                                      scene::LoadPictureFolder(VZ_SOURCE_DIR "/resources"));
+            flight.CreateBitmaps();
             gfx::Image pattern{160, 120, {}};
             for (int y = 0; y < 120; ++y) {
                 for (int x = 0; x < 160; ++x) {
                     const gfx::Color c = static_cast<gfx::Color>(x * 1597 + y * 51 * 256 + x * y);
-                    canvas->SetPixel(x, y, c);
+                    dynamic_cast<gfx::MemoryCanvas&>(*flight.BackBitmap).SetPixel(x, y, c);
                     pattern.Pixels.push_back(c & 0xFFFFFF);
                 }
             }
-            EXPECT_EQ(AllocationsDuring([&] { presenter.Present(); }).Count, 0);
+            scene::FrameSequence sequence(flight);
+            EXPECT_EQ(AllocationsDuring([&] { presenter.Present(sequence); }).Count, 0);
             EXPECT_EQ(testing::Difference(testing::Screenshot(X(), window), pattern), "");
             gfx::Image small{40, 30, std::vector<gfx::Color>(40 * 30)};
             AreaAverage(160, 120, 40, 30).Apply(pattern.Pixels, small.Pixels);
             XResizeWindow(X(), window, 40, 30);
             presenter.Resize(40, 30);
-            presenter.Present();  // a new size: the shrunk image is made once
-            EXPECT_EQ(AllocationsDuring([&] { presenter.Present(); }).Count, 0);
+            presenter.Present(sequence);  // a new size: the shrunk image is made once
+            EXPECT_EQ(AllocationsDuring([&] { presenter.Present(sequence); }).Count, 0);
             EXPECT_EQ(testing::Difference(testing::Screenshot(X(), window), small), "");
         }
         XDestroyWindow(X(), window);

@@ -28,7 +28,8 @@ struct Record {
     std::vector<std::string> Gone;
 };
 
-class FakeOutput final : public desktop::Output {
+// An output that takes every frame whole, as the memory canvas composes it.
+class FakeOutput final : public desktop::Output, private scene::FrameTarget {
 public:
     FakeOutput(std::string name, int32_t width, int32_t height, Record& record,
                std::optional<int32_t> number = std::nullopt)
@@ -50,9 +51,8 @@ public:
         canvas_ = canvas.get();
         return canvas;
     }
-    void ShowOverlay(std::string_view) override {}
-    void StepAndPresent(scene::FrameDamage& damage) override {
-        damage.Step();
+    void StepAndPresent(scene::FrameSequence& sequence) override {
+        sequence.Step(*this, 0);
         ++record_.Frames[name_];
         const gfx::Color fill = settings::DefaultSettings().LBack;
         int32_t ground = 0;
@@ -66,9 +66,14 @@ public:
         record_.LastFrame[name_] = hash;
         record_.FilledWithLBack[name_] = ground > width_ * height_ / 10;
     }
-    void RefreshHeldFrame() override { ++record_.Refreshes[name_]; }
+    void RefreshHeldFrame(scene::FrameSequence&) override { ++record_.Refreshes[name_]; }
 
 private:
+    bool ScrollShown(int32_t) override { return false; }
+    int32_t PixelScale() const override { return 1; }
+    scene::OutputPixels Pixels() override { return {}; }
+    void Put(std::span<const gfx::Rect>, bool, const scene::FrameFigures&) override {}
+
     std::string name_;
     int32_t width_, height_;
     Record& record_;

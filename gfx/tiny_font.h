@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace desktop {
+namespace gfx {
 
 // A built-in bitmap font of 5 x 7 pixels a character for short figures drawn over the scene:
 // digits, a few capitals (F P S C U), the point, the percent sign and the space; any other
@@ -21,4 +21,4 @@ constexpr int32_t TextWidth(std::string_view text) {
 void DrawText(std::span<uint32_t> pixels, int32_t width, int32_t x, int32_t y,
               std::string_view text, uint32_t pixel);
 
-}  // namespace desktop
+}  // namespace gfx

@@ -1,6 +1,6 @@
-#include "desktop/tiny_font.h"
+#include "gfx/tiny_font.h"
 
-namespace desktop {
+namespace gfx {
 namespace {
 
 // Seven rows a glyph, the five low bits of a row its pixels, the highest of them leftmost.
@@ -58,4 +58,4 @@ void DrawText(std::span<uint32_t> pixels, int32_t width, int32_t x, int32_t y,
     }
 }
 
-}  // namespace desktop
+}  // namespace gfx

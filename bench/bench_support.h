@@ -38,21 +38,18 @@ public:
             }
             if (run.run_type == Run::RT_Iteration) {
                 samples_[name].push_back(run.GetAdjustedRealTime());
+                cpuSamples_[name].push_back(run.GetAdjustedCPUTime());
             } else if (run.aggregate_name == "median") {
                 medians_[name] = run.GetAdjustedRealTime();
+                cpuMedians_[name] = run.GetAdjustedCPUTime();
             }
         }
     }
 
-    std::optional<double> Time(const std::string& name) {
-        if (const auto median = medians_.find(name); median != medians_.end()) {
-            return median->second;
-        }
-        auto found = samples_.find(name);
-        if (found == samples_.end()) return std::nullopt;
-        std::vector<double>& times = found->second;
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
+    // The real time per iteration; CpuTime the process's CPU time.
+    std::optional<double> Time(const std::string& name) { return Median(medians_, samples_, name); }
+    std::optional<double> CpuTime(const std::string& name) {
+        return Median(cpuMedians_, cpuSamples_, name);
     }
 
     // Whether any run stopped with an error.
@@ -68,8 +65,21 @@ public:
     }
 
 private:
-    std::map<std::string, std::vector<double>> samples_;
-    std::map<std::string, double> medians_;
+    static std::optional<double> Median(const std::map<std::string, double>& medians,
+                                        std::map<std::string, std::vector<double>>& samples,
+                                        const std::string& name) {
+        if (const auto median = medians.find(name); median != medians.end()) {
+            return median->second;
+        }
+        auto found = samples.find(name);
+        if (found == samples.end()) return std::nullopt;
+        std::vector<double>& times = found->second;
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    }
+
+    std::map<std::string, std::vector<double>> samples_, cpuSamples_;
+    std::map<std::string, double> medians_, cpuMedians_;
     bool failed_ = false;
 };
 

@@ -77,8 +77,8 @@ struct Fixture {
           Display(ServerFor(Width)),
           Format(x11::CheckVisual(Display, DefaultVisual(Display, DefaultScreen(Display)),
                                   DefaultDepth(Display, DefaultScreen(Display)))),
-          Window(x11::testing::MakeWindow(Display, Width, Height)),
-          Presenter(Display, Window, Format, SceneWidth, SceneHeight, Width, Height),
+          Window{Display, x11::testing::MakeWindow(Display, Width, Height)},
+          Presenter(Display, Window.Id, Format, SceneWidth, SceneHeight, Width, Height),
           Scene(scene::FullSceneSettings(),
                 PlatformOn(Presenter, SceneWidth, SceneHeight, Format.Order),
                 desktop::BuiltinPictures()),
@@ -86,7 +86,6 @@ struct Fixture {
         if (Scale > 1) Presenter.Enlarge(Scale, Width, Height);
         Scene.SetUp();
     }
-    ~Fixture() { XDestroyWindow(Display, Window); }
 
     // The window against the frame a memory scene composes after as many frames, enlarged.
     void Check(benchmark::State& state, int64_t frames) {
@@ -100,14 +99,19 @@ struct Fixture {
         gfx::EnlargeRect(scene.Pixels.data(), SceneWidth, frame.Pixels.data(), Width, Width, Height,
                          {0, 0, SceneWidth, SceneHeight}, Scale);
         const std::string difference =
-            x11::testing::Difference(x11::testing::Screenshot(Display, Window), frame);
+            x11::testing::Difference(x11::testing::Screenshot(Display, Window.Id), frame);
         if (!difference.empty()) state.SkipWithError(("the window differs: " + difference).c_str());
     }
 
     int32_t Width, Height, Scale, SceneWidth, SceneHeight;
     ::Display* Display;
     x11::VisualFormat Format;
-    ::Window Window;
+    // Destroyed after the presenter, whose pictures of it go first.
+    struct OwnWindow {
+        ::Display* Display;
+        ::Window Id;
+        ~OwnWindow() { XDestroyWindow(Display, Id); }
+    } Window;
     x11::Presenter Presenter;
     scene::FlightScene Scene;
     scene::FrameSequence Sequence;
@@ -168,11 +172,16 @@ int main(int argc, char** argv) {
         reporter.PrintRatio("IncrementalFrame", "TwoFrameMemcpy",
                             "incremental frame / two-frame memcpy", size);
     }
-    const auto scaled = reporter.Time("IncrementalFrameAtScaleTwo/3840/2160");
-    const auto unscaled = reporter.Time("IncrementalFrame/1920/1080");
-    if (scaled && unscaled) {
-        std::printf("ratio incremental frame at 3840/2160 scale 2 / at 1920/1080 scale 1: %.2f\n",
-                    *scaled / *unscaled);
+    // The server's part counts in the real time; the program's own in the CPU time.
+    const std::string scaled = "IncrementalFrameAtScaleTwo/3840/2160";
+    const std::string unscaled = "IncrementalFrame/1920/1080";
+    const auto time = reporter.Time(scaled), baseTime = reporter.Time(unscaled);
+    const auto cpu = reporter.CpuTime(scaled), baseCpu = reporter.CpuTime(unscaled);
+    if (time && baseTime && cpu && baseCpu) {
+        std::printf(
+            "ratio incremental frame at 3840/2160 scale 2 / at 1920/1080 scale 1: %.2f "
+            "(the program's CPU: %.2f)\n",
+            *time / *baseTime, *cpu / *baseCpu);
     }
     benchmark::Shutdown();
     return reporter.Failed() ? 1 : 0;

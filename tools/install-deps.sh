@@ -7,7 +7,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
           xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic locales python3 clang-format
           libfluidsynth-dev timgm6mb-soundfont xscreensaver x11-utils x11-xserver-utils dpkg-dev
-          libx11-dev libxext-dev libxrandr-dev clang-14 libclang-rt-14-dev llvm-14 fontconfig
+          libx11-dev libxext-dev libxrandr-dev libxrender-dev clang-14 libclang-rt-14-dev llvm-14 fontconfig
           file x11-common lintian xserver-xorg-core xserver-xorg-video-dummy libxrandr2
           libxinerama1 libxrandr2:i386 libxinerama1:i386
           libwayland-dev wayland-protocols sway swaybg swayidle grim wtype swaylock twm xfonts-base

@@ -25,6 +25,8 @@ Presenter::Presenter(Display* display, Window window, const VisualFormat& format
 Presenter::~Presenter() {
     small_.reset();
     big_.reset();
+    server_.reset();
+    figures_.reset();
     XFreeGC(display_, gc_);
 }
 
@@ -50,7 +52,12 @@ void Presenter::Enlarge(int32_t scale, int32_t width, int32_t height) {
     enlargedWidth_ = std::clamp(width, 1, frame_.Width() * scale_);
     enlargedHeight_ = std::clamp(height, 1, frame_.Height() * scale_);
     big_.reset();
+    server_.reset();
     if (scale_ > 1) {
+        server_ = ServerEnlargement::Make(display_, window_, format_, frame_.Width(),
+                                          frame_.Height(), scale_);
+    }
+    if (scale_ > 1 && !server_) {
         big_ = std::make_unique<SharedImage>(display_, format_, enlargedWidth_, enlargedHeight_,
                                              tryShared_);
     }
@@ -90,7 +97,8 @@ gfx::Rect Presenter::Placement(int32_t frameWidth, int32_t frameHeight, int32_t 
 // Makes the shrunk image for a smaller window; false when the window has no area.
 bool Presenter::FitWindow() {
     if (windowWidth_ <= 0 || windowHeight_ <= 0) return false;
-    enlarged_ = big_ && windowWidth_ >= enlargedWidth_ && windowHeight_ >= enlargedHeight_;
+    enlarged_ =
+        (big_ || server_) && windowWidth_ >= enlargedWidth_ && windowHeight_ >= enlargedHeight_;
     shown_ = enlarged_ ? gfx::Rect{0, 0, enlargedWidth_, enlargedHeight_}
                        : Placement(frame_.Width(), frame_.Height(), windowWidth_, windowHeight_);
     if (Shrinking() && !shrink_) {
@@ -144,10 +152,10 @@ bool Presenter::ScrollShown(int32_t rows) {
     return true;
 }
 
-// A shrunk frame is the presenter's own to make; the sequence draws on the frame itself or on its
-// enlargement.
+// A shrunk frame, and one the server enlarges, are the presenter's own to make; the sequence
+// draws on the frame itself or on its enlargement here.
 scene::OutputPixels Presenter::Pixels() {
-    if (!fitted_ || Shrinking()) return {};
+    if (!fitted_ || Shrinking() || (enlarged_ && server_)) return {};
     SharedImage& image = enlarged_ ? *big_ : frame_;
     return {image.Pixels().data(), image.Width(), image.Height()};
 }
@@ -162,6 +170,12 @@ void Presenter::Put(std::span<const gfx::Rect> rects, bool whole,
             figures.Draw(small_->Pixels().data(), small_->Width(), small_->Height());
         }
         Put(*small_, {0, 0, small_->Width(), small_->Height()}, shown_.Left, shown_.Top);
+    } else if (enlarged_ && server_) {
+        for (const gfx::Rect& rect : rects) {
+            MakeOpaque(frame_, rect);
+            server_->Put(frame_, gc_, rect, originX_, originY_, enlargedWidth_, enlargedHeight_);
+        }
+        if (figures.Shown()) PutFigures(figures);
     } else {
         SharedImage& image = enlarged_ ? *big_ : frame_;
         for (const gfx::Rect& rect : rects) Put(image, rect, rect.Left, rect.Top);
@@ -171,18 +185,34 @@ void Presenter::Put(std::span<const gfx::Rect> rects, bool whole,
 }
 
 // A depth-32 visual reads the top byte as opacity; the scene leaves it 0, which a compositing
-// manager would show as nothing. The rectangle is the image's, put at (destX, destY).
+// manager would show as nothing.
+void Presenter::MakeOpaque(SharedImage& image, const gfx::Rect& rect) {
+    if (format_.Depth != 32) return;
+    const std::span<uint32_t> pixels = image.Pixels();
+    for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
+        uint32_t* row = &pixels[static_cast<size_t>(y) * image.Width()];
+        for (int32_t x = rect.Left; x < rect.Right; ++x) row[x] |= 0xFF000000u;
+    }
+}
+
+// The rectangle is the image's, put at (destX, destY).
 void Presenter::Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, int32_t destY) {
     const int32_t width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
     if (width <= 0 || height <= 0) return;
-    if (format_.Depth == 32) {
-        const std::span<uint32_t> pixels = image.Pixels();
-        for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
-            uint32_t* row = &pixels[static_cast<size_t>(y) * image.Width()];
-            for (int32_t x = rect.Left; x < rect.Right; ++x) row[x] |= 0xFF000000u;
-        }
-    }
+    MakeOpaque(image, rect);
     image.Put(window_, gc_, rect.Left, rect.Top, originX_ + destX, originY_ + destY, width, height);
+}
+
+// The figures' box in an image of its own, put over the lower left of the enlarged frame.
+void Presenter::PutFigures(const scene::FrameFigures& figures) {
+    const gfx::Rect box = scene::FrameFigures::Place(enlargedWidth_, enlargedHeight_);
+    const int32_t width = box.Right - box.Left, height = box.Bottom - box.Top;
+    if (width <= 0 || height <= 0) return;
+    if (!figures_ || figures_->Width() != width || figures_->Height() != height) {
+        figures_ = std::make_unique<SharedImage>(display_, format_, width, height, tryShared_);
+    }
+    figures.Draw(figures_->Pixels().data(), width, height);
+    Put(*figures_, {0, 0, width, height}, box.Left, box.Top);
 }
 
 }  // namespace x11

@@ -11,6 +11,7 @@
 #include "gfx/memory_canvas.h"
 #include "scene/frame_sequence.h"
 #include "x11/area_average.h"
+#include "x11/server_enlargement.h"
 #include "x11/shared_image.h"
 #include "x11/visual_format.h"
 
@@ -28,8 +29,9 @@ namespace x11 {
 // frame is composed) and only the rectangles the sequence hands over are sent. The whole frame
 // goes after an expose, a new size, on the first frame, and always when shrinking.
 // At a pixel scale s, each frame pixel shows as an s x s block in a window that holds the
-// enlarged frame: a third shared image of the window's part, which the sequence enlarges into.
-// A window too small for it gets the frame as without a scale.
+// enlarged frame: the server enlarges the damaged rectangles (RENDER, nearest), or where it
+// cannot, the sequence enlarges them into a third shared image of the window's part. A window
+// too small for it gets the frame as without a scale.
 class Presenter final : private scene::FrameTarget {
 public:
     Presenter(Display* display, Window window, const VisualFormat& format, int32_t sceneWidth,
@@ -83,6 +85,8 @@ private:
     bool Shrinking() const { return !enlarged_ && shown_.Right - shown_.Left != frame_.Width(); }
     void FillAround();
     void Put(SharedImage& image, const gfx::Rect& rect, int32_t destX, int32_t destY);
+    void MakeOpaque(SharedImage& image, const gfx::Rect& rect);
+    void PutFigures(const scene::FrameFigures& figures);
 
     Display* display_;
     Window window_;
@@ -97,10 +101,12 @@ private:
     std::unique_ptr<SharedImage> small_;  // the frame shrunk, when the window is smaller
     std::optional<AreaAverage> shrink_;
     int32_t scale_ = 1;
-    int32_t enlargedWidth_, enlargedHeight_;  // the frame as a window at the scale shows it
-    std::unique_ptr<SharedImage> big_;        // the frame enlarged, at a scale above 1
-    bool enlarged_ = false;                   // the window holds the enlarged frame
-    bool fitted_ = false;                     // the window has room for a frame
+    int32_t enlargedWidth_, enlargedHeight_;     // the frame as a window at the scale shows it
+    std::unique_ptr<ServerEnlargement> server_;  // the server enlarges, at a scale above 1
+    std::unique_ptr<SharedImage> big_;           // else the frame enlarged here
+    std::unique_ptr<SharedImage> figures_;       // the figures, over a frame the server enlarges
+    bool enlarged_ = false;                      // the window holds the enlarged frame
+    bool fitted_ = false;                        // the window has room for a frame
     bool tryShared_;
     bool wantsWhole_ = true;
 };

@@ -499,12 +499,14 @@ void X11Display::FollowOwnWindow(desktop::OutputSink& sink) {
 }
 
 // The settings program destroys its preview window at every switch, and the daemon its window
-// as it ends the program: a window gone is a normal end, without a word.
+// as it ends the program: a window gone is a normal end, without a word. Asked several times a
+// frame, so without a round trip of its own: every frame ends with one, after which the errors
+// of its requests have been read.
 std::optional<desktop::DisplayEnding> X11Display::Ending() {
     if (std::ranges::any_of(outputs_, [](const WindowOutput* o) { return o->Ending(); })) {
         return desktop::DisplayEnding{};
     }
-    const int error = TakeError(display_);
+    const int error = TakeReadError();
     if (error == 0) return std::nullopt;
     if (std::ranges::any_of(outputs_, [](WindowOutput* o) { return o->Gone(); })) {
         return desktop::DisplayEnding{};

@@ -26,6 +26,10 @@ void InstallErrorHandlers() {
 
 int TakeError(Display* display) {
     XSync(display, False);
+    return TakeReadError();
+}
+
+int TakeReadError() {
     const int code = firstError;
     firstError = 0;
     return code;

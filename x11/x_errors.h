@@ -13,5 +13,8 @@ void InstallErrorHandlers();
 // The code of the first protocol error since the last call (0 when none), after the requests
 // made so far have been answered.
 int TakeError(Display* display);
+// The same for the errors read so far, without a round trip: those of requests the server has
+// not answered yet come later.
+int TakeReadError();
 
 }  // namespace x11

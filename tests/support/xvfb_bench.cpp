@@ -51,7 +51,7 @@ bool MaySkipWithoutXvfb() {
 }
 
 // Xvfb picks a free display itself and writes its number to the pipe once it listens.
-Xvfb::Xvfb(int width, int height, int depth) {
+Xvfb::Xvfb(int width, int height, int depth, const std::vector<std::string>& extra) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -69,6 +69,7 @@ Xvfb::Xvfb(int width, int height, int depth) {
         "-nolisten",
         "tcp",
         "-noreset"};
+    args.insert(args.end(), extra.begin(), extra.end());
     auto argv = Pointers(args);
     const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

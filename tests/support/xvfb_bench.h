@@ -17,7 +17,8 @@ namespace x11::testing {
 // A private Xvfb of its own display, started by the test and stopped by its process id.
 class Xvfb {
 public:
-    Xvfb(int width, int height, int depth = 24);
+    // `extra`: more of the server's options (an extension left out, say).
+    Xvfb(int width, int height, int depth = 24, const std::vector<std::string>& extra = {});
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

@@ -4,6 +4,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 #include "gfx/memory_canvas.h"
+#include "gfx/pixel_scale.h"
 #include "scene/flight_scene.h"
 #include "scene/memory_platform.h"
 #include "settings/settings_table.h"
@@ -351,45 +352,52 @@ TEST_F(PixelTest, ScaledWindowShowsTheSceneAsBlocks) {
     settings.PNum = 2, settings.KNum = 1;
     const std::filesystem::path file = home_ / ".config" / "vedadazeraz" / "settings.ini";
     std::filesystem::create_directories(file.parent_path());
-    for (const ScaleCase& c : cases) {
-        SetResources(X(), xvfb_->Name(), c.resources);
-        std::filesystem::remove(file);
-        if (!c.file.empty()) std::ofstream(file) << c.file;
-        const int sceneWidth = (kScreenWidth + c.scale - 1) / c.scale;
-        const int sceneHeight = (kScreenHeight + c.scale - 1) / c.scale;
-        for (const int frames : {1, 2, 7}) {
-            SCOPED_TRACE(std::string(c.what) + ", frame " + std::to_string(frames));
-            const Window window = testing::MakeWindow(X(), c.width, c.height);
-            // Few sprites, so that the frames after the first send only their damage.
-            std::vector<std::string> args = {"--background", "picture",
-                                             "--speed",      "7",
-                                             "--planes",     "2",
-                                             "--clouds",     "1",
-                                             "--frames",     std::to_string(frames)};
-            args.insert(args.end(), c.args.begin(), c.args.end());
-            Start(window, args);
-            const bool preview = c.width < kScreenWidth;
-            const gfx::Image expected =
-                preview
-                    ? ExpectedFrame(settings, frames, c.width, c.height, sceneWidth, sceneHeight)
-                    : ExpectedFrame(settings, frames, sceneWidth, sceneHeight, sceneWidth,
-                                    sceneHeight);
-            std::string difference = "nothing seen";
-            const bool shown = testing::WaitFor(
-                [&] {
-                    const gfx::Image seen = testing::Screenshot(X(), window);
-                    const auto scene =
-                        preview ? std::optional(seen) : OnePixelABlock(seen, c.scale);
-                    difference = scene ? testing::Difference(*scene, expected)
-                                       : "a block of more than one colour";
-                    return difference.empty();
-                },
-                30s);
-            EXPECT_TRUE(shown) << difference << "\nstderr: " << program_->Stderr();
-            ExpectEndsOnSigterm();
-            EXPECT_EQ(program_->Stderr(), "");
-            XDestroyWindow(X(), window);
-            XSync(X(), False);
+    // The server enlarges the frame where it has RENDER, the program where it has not.
+    for (const bool render : {true, false}) {
+        if (!render)
+            xvfb_ = std::make_unique<Xvfb>(kScreenWidth, kScreenHeight, 24,
+                                           std::vector<std::string>{"-extension", "RENDER"});
+        for (const ScaleCase& c : cases) {
+            SetResources(X(), xvfb_->Name(), c.resources);
+            std::filesystem::remove(file);
+            if (!c.file.empty()) std::ofstream(file) << c.file;
+            const int sceneWidth = (kScreenWidth + c.scale - 1) / c.scale;
+            const int sceneHeight = (kScreenHeight + c.scale - 1) / c.scale;
+            for (const int frames : {1, 2, 7}) {
+                SCOPED_TRACE(std::string(c.what) + ", frame " + std::to_string(frames) +
+                             (render ? "" : ", no RENDER"));
+                const Window window = testing::MakeWindow(X(), c.width, c.height);
+                // Few sprites, so that the frames after the first send only their damage.
+                std::vector<std::string> args = {"--background", "picture",
+                                                 "--speed",      "7",
+                                                 "--planes",     "2",
+                                                 "--clouds",     "1",
+                                                 "--frames",     std::to_string(frames)};
+                args.insert(args.end(), c.args.begin(), c.args.end());
+                Start(window, args);
+                const bool preview = c.width < kScreenWidth;
+                const gfx::Image expected =
+                    preview ? ExpectedFrame(settings, frames, c.width, c.height, sceneWidth,
+                                            sceneHeight)
+                            : ExpectedFrame(settings, frames, sceneWidth, sceneHeight, sceneWidth,
+                                            sceneHeight);
+                std::string difference = "nothing seen";
+                const bool shown = testing::WaitFor(
+                    [&] {
+                        const gfx::Image seen = testing::Screenshot(X(), window);
+                        const auto scene =
+                            preview ? std::optional(seen) : OnePixelABlock(seen, c.scale);
+                        difference = scene ? testing::Difference(*scene, expected)
+                                           : "a block of more than one colour";
+                        return difference.empty();
+                    },
+                    30s);
+                EXPECT_TRUE(shown) << difference << "\nstderr: " << program_->Stderr();
+                ExpectEndsOnSigterm();
+                EXPECT_EQ(program_->Stderr(), "");
+                XDestroyWindow(X(), window);
+                XSync(X(), False);
+            }
         }
     }
 }
@@ -660,16 +668,30 @@ TEST_F(PixelTest, OwnWindowGoesWhereTheGeometrySays) {
 }
 
 // With --fps the figures are drawn small in the lower left corner of the frame as shown; the
-// rest of the window is the memory canvas's frame, also after frames sent only in part.
+// rest of the window is the memory canvas's frame, also after frames sent only in part. At a
+// pixel scale they keep their size over the enlarged frame.
 TEST_F(PixelTest, FrameRateIsDrawnOverTheLowerLeftCornerOnly) {
     SaverSettings settings = settings::DefaultSettings();
     settings.Desktop = false, settings.Bitmap = true, settings.BSpeed = 20;
     constexpr int kBoxWidth = 147, kBoxHeight = 11;
-    for (const auto& [width, height] : {std::pair{kScreenWidth, kScreenHeight}, {320, 200}}) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const struct {
+        int width, height, scale;
+    } cases[] = {{kScreenWidth, kScreenHeight, 1}, {320, 200, 1}, {kScreenWidth, kScreenHeight, 2}};
+    for (const auto& [width, height, scale] : cases) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at scale " +
+                     std::to_string(scale));
         const Window window = testing::MakeWindow(X(), width, height);
-        Start(window, {"--fps", "--background", "picture", "--speed", "20", "--frames", "12"});
-        const gfx::Image expected = ExpectedFrame(settings, 12, width, height);
+        Start(window, {"--fps", "--background", "picture", "--speed", "20", "--frames", "12",
+                       "--scale", std::to_string(scale)});
+        gfx::Image expected = ExpectedFrame(settings, 12, width, height);
+        if (scale > 1) {
+            const int sceneWidth = gfx::SceneLength(width, scale);
+            const int sceneHeight = gfx::SceneLength(height, scale);
+            const gfx::Image scene =
+                ExpectedFrame(settings, 12, sceneWidth, sceneHeight, sceneWidth, sceneHeight);
+            gfx::EnlargeRect(scene.Pixels.data(), sceneWidth, expected.Pixels.data(), width, width,
+                             height, {0, 0, sceneWidth, sceneHeight}, scale);
+        }
         const gfx::Rect shown = Presenter::Placement(kScreenWidth, kScreenHeight, width, height);
         size_t inside = 0, outside = 0;
         const bool drawn = testing::WaitFor(

@@ -144,3 +144,30 @@ def proc_stat(pid):
             return f.read().rsplit(")", 1)[1].split()
     except (OSError, IndexError):
         return None
+
+
+def cpu_ns(pid):
+    """Nanoseconds on a CPU of every thread the process has now (its schedstat), or None when
+    it is gone."""
+    total = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    return total
+
+
+def two_frame_memcpy(baseline, width, height):
+    """Runs bench/two_frame_memcpy (the path `baseline`) at width x height -> (milliseconds,
+    its line of the machine's caches, its line of the baseline); raises AssertionError when
+    it reports no time."""
+    done = subprocess.run([baseline, "%dx%d" % (width, height)], capture_output=True,
+                          text=True, timeout=300)
+    lines = done.stdout.splitlines()
+    cache = next((line for line in lines if line.startswith("cache:")), None)
+    memcpy = next((line for line in lines if line.startswith("two-frame memcpy")), None)
+    if done.returncode != 0 or cache is None or memcpy is None:
+        raise AssertionError("%s said: %s%s" % (baseline, done.stdout, done.stderr))
+    return float(memcpy.split()[3]), cache, memcpy

@@ -3,10 +3,12 @@
 # Xvfb: the program draws every object (full-scene options) on the root window of a
 # 1920 x 1080 screen (or the size given) for 30 s (or the seconds given), then gets SIGTERM as
 # from XScreenSaver. Xvfb's CPU is reported beside it.
-#   bash bench/native_run_usage.sh [--scale N] [program] [seconds] [WxH]
-#   bash bench/native_run_usage.sh --compare-scale [program] [seconds]
+#   bash bench/native_run_usage.sh [--scale N] [--perf DIR] [program] [seconds] [WxH]
+#   bash bench/native_run_usage.sh --compare-scale [--perf DIR] [program] [seconds]
 # --scale N is handed to the program. --compare-scale runs 3840 x 2160 at scale 2 and then
 # 1920 x 1080 at scale 1 (the same scene's pixels) and prints the ratio of their CPU per frame.
+# --perf DIR also samples the program and Xvfb through the steady run (perf record, into DIR)
+# and prints where their time went; the sampling costs a little of the figures it reports.
 #
 # The CPU per frame is that of the steady run, from the program's and Xvfb's own CPU time
 # (/proc/PID/task/*/schedstat, in nanoseconds) between a first reading once the program has
@@ -17,10 +19,12 @@
 set -euo pipefail
 compare=0
 scale=""
+perf_dir=""
 while [ $# -gt 0 ]; do
   case $1 in
     --compare-scale) compare=1; shift ;;
     --scale) scale=${2:?--scale needs N}; shift 2 ;;
+    --perf) perf_dir=${2:?--perf needs a folder}; shift 2 ;;
     *) break ;;
   esac
 done
@@ -28,6 +32,10 @@ program=${1:-build/native/x11/vedadazeraz}
 seconds=${2:-30}
 size=${3:-1920x1080}
 [ -x "$program" ] || { echo "native_run_usage: no program at $program" >&2; exit 1; }
+if [ -n "$perf_dir" ]; then
+  mkdir -p "$perf_dir"
+  perf_dir=$(cd "$perf_dir" && pwd)
+fi
 baseline=$(dirname "$program")/../bench/two_frame_memcpy
 [ -x "$baseline" ] || { echo "native_run_usage: no baseline program at $baseline" >&2; exit 1; }
 # The set-up (the desktop snapshot, the sprites, the first whole frame) is over by then.
@@ -38,7 +46,9 @@ awk "BEGIN { exit !($seconds > $settle + 1) }" ||
 source "$(dirname "$0")/../tools/xvfb.sh"
 work=$(mktemp -d)
 program_pid=""
+samplers=()
 cleanup() {
+  stop_samplers
   if [ -n "$program_pid" ]; then
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
@@ -49,6 +59,31 @@ cleanup() {
 trap cleanup EXIT
 
 calc() { awk "BEGIN { print $1 }"; }
+
+# perf record of the process $1 into $2 until stop_samplers.
+start_sampler() {
+  [ -n "$perf_dir" ] || return 0
+  perf record -q -e cpu-clock -F 10000 -g -p "$1" -o "$2" >/dev/null 2>&1 &
+  samplers+=("$!")
+}
+stop_samplers() {
+  local sampler
+  for sampler in "${samplers[@]}"; do
+    kill -INT "$sampler" 2>/dev/null || true
+    wait "$sampler" 2>/dev/null || true
+  done
+  samplers=()
+}
+# The functions that took most of the samples in $1, with the library they are in.
+print_profile() {
+  echo "where $2's time went (share of its samples, perf report -i $1):"
+  perf report -i "$1" --no-children --sort dso --stdio 2>/dev/null |
+    awk '/^ +[0-9.]+%/ { printf "%s %s %s", (n++ ? "," : " "), $1, $2 } END { print "" }'
+  perf report -i "$1" --no-children --sort dso,symbol --stdio -g none 2>/dev/null |
+    awk '/^ +[0-9.]+%/ {
+      share = $1; library = $2; $1 = $2 = $3 = ""; sub(/^ +/, ""); sub(/[ -]+$/, "")
+      printf "  %7s %s %s\n", share, library, $0; if (++n == 12) exit }'
+}
 # Nanoseconds on a CPU of every thread the process has now.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
 # The milliseconds of the baseline's line "two-frame memcpy WxH: M ms (...)".
@@ -78,11 +113,15 @@ measure() {
   first_at=$(date +%s.%N)
   first_program=$(cpu_ns "$program_pid")
   first_xvfb=$(cpu_ns "$xvfb_pid")
+  local label=${run_size}${*:+-${*// /}}
+  start_sampler "$program_pid" "$perf_dir/program-$label.data"
+  start_sampler "$xvfb_pid" "$perf_dir/xvfb-$label.data"
   sleep "$(calc "$seconds - $settle")"
   local last_at last_program last_xvfb program_ticks peak_kb
   last_at=$(date +%s.%N)
   last_program=$(cpu_ns "$program_pid")
   last_xvfb=$(cpu_ns "$xvfb_pid")
+  stop_samplers
   program_ticks=$(cpu_ticks "$program_pid")
   peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$program_pid/status")
   kill -TERM "$program_pid"
@@ -118,6 +157,10 @@ measure() {
     "$run_program_ms" "$(calc "$run_program_ms / $base")"
   printf 'Xvfb CPU per frame %.3f ms = %.2f x the two-frame memcpy\n' \
     "$run_xvfb_ms" "$(calc "$run_xvfb_ms / $base")"
+  if [ -n "$perf_dir" ]; then
+    print_profile "$perf_dir/program-$label.data" program
+    print_profile "$perf_dir/xvfb-$label.data" Xvfb
+  fi
 }
 
 if [ "$compare" = 1 ]; then

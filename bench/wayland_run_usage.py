@@ -3,12 +3,15 @@
 headless sway: the program draws every object (full-scene options) over one output of
 1920 x 1080 (or the size given) for 30 s (or the seconds given), then gets SIGTERM as from an
 idle daemon's end. The compositor's CPU is reported beside it.
-    python3 bench/wayland_run_usage.py [--scale N|auto] [--output-scale S] [program] [seconds] [WxH]
-    python3 bench/wayland_run_usage.py --compare-scale [program] [seconds]
+    python3 bench/wayland_run_usage.py [--scale N|auto] [--output-scale S] [--perf DIR]
+                                       [program] [seconds] [WxH]
+    python3 bench/wayland_run_usage.py --compare-scale [--perf DIR] [program] [seconds]
 --scale is handed to the program; --output-scale is the output's scale in sway (the size is
 always the output's real pixels). --compare-scale runs 3840 x 2160 at output scale 2 (the
 program's scale from it, as a HiDPI user has it), 3840 x 2160 at output scale 1 with --scale 2,
 and 1920 x 1080 at scale 1, and prints the ratios of the first two's CPU per frame to the last's.
+--perf DIR also samples the program and sway through the steady run (perf record, into DIR) and
+prints where their time went; the sampling costs a little of the figures it reports.
 
 The CPU per frame is that of the steady run, from the program's and sway's own CPU time
 (/proc/PID/task/*/schedstat, in nanoseconds) between a first reading once the program has set
@@ -29,7 +32,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "wayland"))
 import swaybench  # noqa: E402
-from bench_common import cpu_ns, two_frame_memcpy  # noqa: E402
+from bench_common import cpu_ns, perf_summary, start_perf, stop_perf  # noqa: E402
+from bench_common import two_frame_memcpy  # noqa: E402
 
 FULL_SCENE = ["--planes", "30", "--clouds", "30", "--trees", "100", "--show-clouds",
               "--show-trees", "--big-plane", "--no-music", "--seed", "1700000000"]
@@ -48,7 +52,7 @@ def peak_kb(pid):
         return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
 
 
-def measure(baseline, seconds, width, height, output_scale=None, arguments=()):
+def measure(baseline, seconds, width, height, output_scale=None, arguments=(), perf_dir=None):
     """One run -> (program ms, sway ms) of CPU per frame; prints the run's figures."""
     before, cache, memcpy_line = two_frame_memcpy(baseline, width, height)
     with open("/proc/loadavg") as f:
@@ -59,14 +63,22 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=()):
     config = () if output_scale is None else ("output HEADLESS-1 scale %s" % output_scale,)
     sway = swaybench.Sway(directory, ((width, height),), config=config)
     run = None
+    recorders = []
+    label = "%dx%d%s%s" % (width, height, "-output%s" % output_scale if output_scale else "",
+                           "".join(arguments))
     try:
         sway_before = ticks(sway.process.pid)
         start = time.monotonic()
         run = swaybench.Program(sway, FULL_SCENE + list(arguments))
         time.sleep(SETTLE)
         first = (time.monotonic(), cpu_ns(run.pid), cpu_ns(sway.process.pid))
+        if perf_dir is not None:
+            recorders = [start_perf(pid, os.path.join(perf_dir, "%s-%s.data" % (name, label)))
+                         for name, pid in (("program", run.pid), ("sway", sway.process.pid))]
         time.sleep(seconds - SETTLE)
         last = (time.monotonic(), cpu_ns(run.pid), cpu_ns(sway.process.pid))
+        for recorder in recorders:
+            stop_perf(recorder)
         if None in first + last:
             raise AssertionError("the program ended early: %s" % run.stderr())
         program_ticks = ticks(run.pid)
@@ -76,6 +88,8 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=()):
         wall = time.monotonic() - start
         sway_ticks = ticks(sway.process.pid) - sway_before
     finally:
+        for recorder in recorders:
+            stop_perf(recorder)
         if run is not None:
             run.stop()
         sway.stop()
@@ -100,6 +114,11 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=()):
     print("program CPU per frame %.3f ms = %.2f x the two-frame memcpy" % (program_ms,
                                                                            program_ms / base))
     print("sway CPU per frame %.3f ms = %.2f x the two-frame memcpy" % (sway_ms, sway_ms / base))
+    if perf_dir is not None:
+        for name in ("program", "sway"):
+            path = os.path.join(perf_dir, "%s-%s.data" % (name, label))
+            print("where %s's time went (share of its samples, perf report -i %s):" % (name, path))
+            print("\n".join(perf_summary(path)))
     sys.stdout.flush()
     return program_ms, sway_ms
 
@@ -112,7 +131,12 @@ def main():
     parser.add_argument("--scale", help="handed to the program as --scale")
     parser.add_argument("--output-scale", help="the output's scale in sway")
     parser.add_argument("--compare-scale", action="store_true")
+    parser.add_argument("--perf", metavar="DIR", help="perf record the steady run into DIR")
     options = parser.parse_args()
+    perf_dir = None
+    if options.perf:
+        perf_dir = os.path.abspath(options.perf)
+        os.makedirs(perf_dir, exist_ok=True)
     if options.seconds <= SETTLE + 1:
         parser.error("a run needs more than %.0f s" % (SETTLE + 1))
     os.environ["VZ_PROGRAM"] = os.path.abspath(options.program)
@@ -127,7 +151,7 @@ def main():
         results = []
         for _, (width, height, output_scale, arguments) in runs:
             results.append(measure(baseline, options.seconds, width, height, output_scale,
-                                   arguments))
+                                   arguments, perf_dir))
             print()
         low = results[-1]
         for (name, _), (program_ms, sway_ms) in zip(runs[:-1], results[:-1]):
@@ -136,7 +160,7 @@ def main():
         return
     width, height = (int(v) for v in options.size.split("x"))
     measure(baseline, options.seconds, width, height, options.output_scale,
-            ("--scale", options.scale) if options.scale else ())
+            ("--scale", options.scale) if options.scale else (), perf_dir)
 
 
 if __name__ == "__main__":

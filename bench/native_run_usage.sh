@@ -82,7 +82,7 @@ print_profile() {
   perf report -i "$1" --no-children --sort dso,symbol --stdio -g none 2>/dev/null |
     awk '/^ +[0-9.]+%/ {
       share = $1; library = $2; $1 = $2 = $3 = ""; sub(/^ +/, ""); sub(/[ -]+$/, "")
-      printf "  %7s %s %s\n", share, library, $0; if (++n == 12) exit }'
+      if (n++ < 12) printf "  %7s %s %s\n", share, library, $0 }'
 }
 # Nanoseconds on a CPU of every thread the process has now.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
@@ -113,7 +113,8 @@ measure() {
   first_at=$(date +%s.%N)
   first_program=$(cpu_ns "$program_pid")
   first_xvfb=$(cpu_ns "$xvfb_pid")
-  local label=${run_size}${*:+-${*// /}}
+  local label=$run_size
+  [ $# -eq 0 ] || label+=$(printf -- '-%s' "$@" | tr -d ' ' | sed 's/--*/-/g')
   start_sampler "$program_pid" "$perf_dir/program-$label.data"
   start_sampler "$xvfb_pid" "$perf_dir/xvfb-$label.data"
   sleep "$(calc "$seconds - $settle")"

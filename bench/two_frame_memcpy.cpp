@@ -17,8 +17,8 @@ namespace {
 
 bool ReadSize(const char* text, int& width, int& height) {
     char end = 0;
-    return std::sscanf(text, "%dx%d%c", &width, &height, &end) == 2 && width > 0 &&
-           height > 0 && width <= 16384 && height <= 16384;
+    return std::sscanf(text, "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0 &&
+           width <= 16384 && height <= 16384;
 }
 
 // The data caches, one entry a level: L1d, L2, L3, each with its size and how many there are.
@@ -28,9 +28,9 @@ void PrintCaches() {
         if (cache.type == "Instruction") continue;
         line += (line.size() > 6 ? ", L" : " L") + std::to_string(cache.level) +
                 (cache.level == 1 ? "d " : " ") + std::to_string(cache.size / 1024) + " KiB x" +
-                std::to_string(cache.num_sharing > 0 ? benchmark::CPUInfo::Get().num_cpus /
-                                                           cache.num_sharing
-                                                     : 1);
+                std::to_string(cache.num_sharing > 0
+                                   ? benchmark::CPUInfo::Get().num_cpus / cache.num_sharing
+                                   : 1);
     }
     std::printf("%s\n", line.c_str());
 }

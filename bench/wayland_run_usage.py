@@ -64,8 +64,8 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=(), p
     sway = swaybench.Sway(directory, ((width, height),), config=config)
     run = None
     recorders = []
-    label = "%dx%d%s%s" % (width, height, "-output%s" % output_scale if output_scale else "",
-                           "".join(arguments))
+    label = "%dx%d%s%s" % (width, height, "-output-scale-%s" % output_scale if output_scale else "",
+                           "".join("-" + word.lstrip("-") for word in arguments))
     try:
         sway_before = ticks(sway.process.pid)
         start = time.monotonic()

@@ -109,6 +109,7 @@ measure() {
     --big-plane --no-music --seed 1700000000 "$@" &
   program_pid=$!
   sleep "$settle"
+  [ -d "/proc/$program_pid" ] || { echo "native_run_usage: the program ended early" >&2; exit 1; }
   local first_at first_program first_xvfb
   first_at=$(date +%s.%N)
   first_program=$(cpu_ns "$program_pid")

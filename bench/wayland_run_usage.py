@@ -24,6 +24,7 @@ just before and just after the run.
 
 import argparse
 import os
+import shutil
 import signal
 import sys
 import tempfile
@@ -93,6 +94,7 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=(), p
         if run is not None:
             run.stop()
         sway.stop()
+        shutil.rmtree(directory, ignore_errors=True)
     after = two_frame_memcpy(baseline, width, height)[0]
     base = (before + after) / 2
     steady = last[0] - first[0]

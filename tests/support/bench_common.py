@@ -1,8 +1,11 @@
 """What the Wine test bench and the X11 test bench share: telling CI, waiting for a condition
-without fixed sleeps, starting a private Xvfb, and a private Xorg of several monitors."""
+without fixed sleeps, starting a private Xvfb, and a private Xorg of several monitors; and what
+the benchmark scripts measure a run with: a process's CPU time, the two-frame memcpy baseline,
+and perf."""
 
 import os
 import select
+import signal
 import subprocess
 import time
 
@@ -144,3 +147,66 @@ def proc_stat(pid):
             return f.read().rsplit(")", 1)[1].split()
     except (OSError, IndexError):
         return None
+
+
+def cpu_ns(pid):
+    """Nanoseconds on a CPU of every thread the process has now (its schedstat), or None when
+    it is gone."""
+    total = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    return total
+
+
+def two_frame_memcpy(baseline, width, height):
+    """Runs bench/two_frame_memcpy (the path `baseline`) at width x height -> (milliseconds,
+    its line of the machine's caches, its line of the baseline); raises AssertionError when
+    it reports no time."""
+    done = subprocess.run([baseline, "%dx%d" % (width, height)], capture_output=True,
+                          text=True, timeout=300)
+    lines = done.stdout.splitlines()
+    cache = next((line for line in lines if line.startswith("cache:")), None)
+    memcpy = next((line for line in lines if line.startswith("two-frame memcpy")), None)
+    if done.returncode != 0 or cache is None or memcpy is None:
+        raise AssertionError("%s said: %s%s" % (baseline, done.stdout, done.stderr))
+    return float(memcpy.split()[3]), cache, memcpy
+
+
+def start_perf(pid, path):
+    """perf record of the process's CPU time (10 kHz, with call chains) into `path` until
+    stop_perf -> Popen."""
+    return subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", "10000", "-g",
+                             "-p", str(pid), "-o", path], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def stop_perf(recorder):
+    """Ends a start_perf recording, which writes its file on SIGINT."""
+    if recorder.poll() is None:
+        recorder.send_signal(signal.SIGINT)
+        try:
+            recorder.wait(60)
+        except subprocess.TimeoutExpired:
+            recorder.kill()
+            recorder.wait(20)
+
+
+def perf_summary(path, top=12):
+    """Where a start_perf recording's time went: one line of each library's share, then the
+    `top` functions with the most samples -> lines of text."""
+    def report(sort):
+        done = subprocess.run(["perf", "report", "-i", path, "--no-children", "--sort", sort,
+                               "--stdio", "-g", "none"], capture_output=True, text=True,
+                              timeout=300)
+        return [line.split() for line in done.stdout.splitlines()
+                if line.strip() and line.split()[0].endswith("%")]
+    libraries = ", ".join("%s %s" % (row[0], row[1]) for row in report("dso"))
+    lines = ["  " + libraries]
+    for row in report("dso,symbol")[:top]:
+        symbol = " ".join(row[3:]).rstrip(" -")
+        lines.append("  %7s %s %s" % (row[0], row[1], symbol))
+    return lines

@@ -86,8 +86,10 @@ print_profile() {
 }
 # Nanoseconds on a CPU of every thread the process has now.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
-# The milliseconds of the baseline's line "two-frame memcpy WxH: M ms (...)".
-memcpy_ms() { awk '/^two-frame memcpy/ { print $4 }' <<<"$1"; }
+# The milliseconds of the baseline's line "two-frame memcpy WxH: M ms (...)", and of its line
+# "two-frame memcpy after a 100 ms pause WxH: M ms".
+memcpy_ms() { awk '/^two-frame memcpy [0-9]/ { print $4 }' <<<"$1"; }
+paused_ms() { awk '/^two-frame memcpy after/ { print $9 }' <<<"$1"; }
 
 # One run of the program at $1 (WxH) with the extra options after it; sets run_program_ms and
 # run_xvfb_ms (CPU per frame) and prints the run's figures.
@@ -135,12 +137,13 @@ measure() {
   stop_xvfb
   after=$("$baseline" "$run_size" 2>/dev/null)
 
-  local hz wall steady frames base
+  local hz wall steady frames base paused
   hz=$(getconf CLK_TCK)
   wall=$(calc "$end - $start")
   steady=$(calc "$last_at - $first_at")
   frames=$(calc "$steady * 10")
   base=$(calc "($(memcpy_ms "$before") + $(memcpy_ms "$after")) / 2")
+  paused=$(calc "($(paused_ms "$before") + $(paused_ms "$after")) / 2")
   run_program_ms=$(calc "($last_program - $first_program) / 1e6 / $frames")
   run_xvfb_ms=$(calc "($last_xvfb - $first_xvfb) / 1e6 / $frames")
   printf 'run of %.1f s at %s %s(load %s)\n' "$wall" "$run_size" "${*:+$* }" "$load"
@@ -153,12 +156,14 @@ measure() {
   head -n 1 <<<"$before"
   printf 'two-frame memcpy %s: %s ms before, %s ms after %s\n' "$run_size" \
     "$(memcpy_ms "$before")" "$(memcpy_ms "$after")" "$(grep -o '(3 buffers.*' <<<"$before")"
+  printf 'two-frame memcpy after a 100 ms pause %s: %s ms before, %s ms after\n' "$run_size" \
+    "$(paused_ms "$before")" "$(paused_ms "$after")"
   printf 'steady run of %.1f s from %d s on: %.0f frames (wall time x 10)\n' \
     "$steady" "$settle" "$frames"
-  printf 'program CPU per frame %.3f ms = %.2f x the two-frame memcpy\n' \
-    "$run_program_ms" "$(calc "$run_program_ms / $base")"
-  printf 'Xvfb CPU per frame %.3f ms = %.2f x the two-frame memcpy\n' \
-    "$run_xvfb_ms" "$(calc "$run_xvfb_ms / $base")"
+  printf 'program CPU per frame %.3f ms = %.2f x the two-frame memcpy (%.2f x after the pause)\n' \
+    "$run_program_ms" "$(calc "$run_program_ms / $base")" "$(calc "$run_program_ms / $paused")"
+  printf 'Xvfb CPU per frame %.3f ms = %.2f x the two-frame memcpy (%.2f x after the pause)\n' \
+    "$run_xvfb_ms" "$(calc "$run_xvfb_ms / $base")" "$(calc "$run_xvfb_ms / $paused")"
   if [ -n "$perf_dir" ]; then
     print_profile "$perf_dir/program-$label.data" program
     print_profile "$perf_dir/xvfb-$label.data" Xvfb

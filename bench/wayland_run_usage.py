@@ -55,7 +55,7 @@ def peak_kb(pid):
 
 def measure(baseline, seconds, width, height, output_scale=None, arguments=(), perf_dir=None):
     """One run -> (program ms, sway ms) of CPU per frame; prints the run's figures."""
-    before, cache, memcpy_line = two_frame_memcpy(baseline, width, height)
+    before, cache, memcpy_line, paused_before = two_frame_memcpy(baseline, width, height)
     with open("/proc/loadavg") as f:
         load = " ".join(f.read().split()[:3])
     hz = os.sysconf("SC_CLK_TCK")
@@ -95,8 +95,9 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=(), p
             run.stop()
         sway.stop()
         shutil.rmtree(directory, ignore_errors=True)
-    after = two_frame_memcpy(baseline, width, height)[0]
+    after, _, _, paused_after = two_frame_memcpy(baseline, width, height)
     base = (before + after) / 2
+    paused = (paused_before + paused_after) / 2
     steady = last[0] - first[0]
     frames = steady * FRAMES_A_SECOND
     program_ms = (last[1] - first[1]) / 1e6 / frames
@@ -111,11 +112,14 @@ def measure(baseline, seconds, width, height, output_scale=None, arguments=(), p
     print(cache)
     print("two-frame memcpy %dx%d: %.3f ms before, %.3f ms after %s"
           % (width, height, before, after, memcpy_line[memcpy_line.index("(3 buffers"):]))
+    print("two-frame memcpy after a 100 ms pause %dx%d: %.3f ms before, %.3f ms after"
+          % (width, height, paused_before, paused_after))
     print("steady run of %.1f s from %.0f s on: %.0f frames (wall time x %d)"
           % (steady, SETTLE, frames, FRAMES_A_SECOND))
-    print("program CPU per frame %.3f ms = %.2f x the two-frame memcpy" % (program_ms,
-                                                                           program_ms / base))
-    print("sway CPU per frame %.3f ms = %.2f x the two-frame memcpy" % (sway_ms, sway_ms / base))
+    print("program CPU per frame %.3f ms = %.2f x the two-frame memcpy (%.2f x after the pause)"
+          % (program_ms, program_ms / base, program_ms / paused))
+    print("sway CPU per frame %.3f ms = %.2f x the two-frame memcpy (%.2f x after the pause)"
+          % (sway_ms, sway_ms / base, sway_ms / paused))
     if perf_dir is not None:
         for name in ("program", "sway"):
             path = os.path.join(perf_dir, "%s-%s.data" % (name, label))

@@ -164,16 +164,18 @@ def cpu_ns(pid):
 
 def two_frame_memcpy(baseline, width, height):
     """Runs bench/two_frame_memcpy (the path `baseline`) at width x height -> (milliseconds,
-    its line of the machine's caches, its line of the baseline); raises AssertionError when
-    it reports no time."""
+    its line of the machine's caches, its line of the baseline, milliseconds after the timer's
+    pause); raises AssertionError when it reports no time."""
     done = subprocess.run([baseline, "%dx%d" % (width, height)], capture_output=True,
                           text=True, timeout=300)
     lines = done.stdout.splitlines()
     cache = next((line for line in lines if line.startswith("cache:")), None)
-    memcpy = next((line for line in lines if line.startswith("two-frame memcpy")), None)
-    if done.returncode != 0 or cache is None or memcpy is None:
+    memcpy = next((line for line in lines if line.startswith("two-frame memcpy ") and
+                   line.split()[2][0].isdigit()), None)
+    paused = next((line for line in lines if line.startswith("two-frame memcpy after")), None)
+    if done.returncode != 0 or cache is None or memcpy is None or paused is None:
         raise AssertionError("%s said: %s%s" % (baseline, done.stdout, done.stderr))
-    return float(memcpy.split()[3]), cache, memcpy
+    return float(memcpy.split()[3]), cache, memcpy, float(paused.split()[8])
 
 
 def start_perf(pid, path):

@@ -1,7 +1,8 @@
 // The saver's whole frame under Windows (or Wine), in its parts, at the size of the primary
 // screen: memcpy of two whole frames (the baseline), the frame step on the GDI canvas, the
-// presentation onto the real full-screen saver window, and the whole timer tick. Every object is
-// shown on tiled ground. Prints one line of medians (ms) and ratios to the baseline.
+// presentation onto the real full-screen saver window, the whole timer tick, and the scroll of
+// the window onto itself that begins every tick. Every object is shown on tiled ground. Prints
+// one line of medians (ms) and ratios to the baseline.
 //   saver_frame_bench.exe [--reps N]
 // Every timed call, the baseline's too, comes after a pause as long as the saver's 100 ms tick,
 // with the messages pumped meanwhile: the caches are as cold as in a real run, and whatever the
@@ -68,6 +69,21 @@ double TwoFrameMemcpy(int32_t width, int32_t height, int reps) {
     return ms;
 }
 
+// The window scrolled onto itself by a frame's ground speed, as every tick begins: under Wine,
+// which keeps the window's pixels in the program's own memory, a memmove of the whole window,
+// the least a frame costs there. Timed last, as it leaves the window's pixels moved.
+double ScrollWindowRows(int32_t width, int32_t height, int reps) {
+    HDC window = GetDC(Form1->Handle());  // the window's own DC, kept by it
+    const RECT rect{0, 0, width, height};
+    const int32_t speed = scene::FullSceneSettings().BSpeed;
+    const double ms = Time(reps, kTickMs, [&] {
+        ScrollDC(window, 0, speed, &rect, &rect, nullptr, nullptr);
+        GdiFlush();
+    });
+    ReleaseDC(Form1->Handle(), window);
+    return ms;
+}
+
 int Reps(const char* commandLine) {
     const char* option = std::strstr(commandLine, "--reps ");
     const int reps = option ? std::atoi(option + 7) : 30;
@@ -117,12 +133,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
             Form1->Timer1Timer();
             GdiFlush();
         });
+        const double scroll = ScrollWindowRows(width, height, reps);
         std::printf(
             "{\"width\":%d,\"height\":%d,\"reps\":%d,\"memcpy2_ms\":%.3f,\"step_ms\":%.3f,"
             "\"ground_ms\":%.3f,\"objects_ms\":%.3f,\"present_ms\":%.3f,\"whole_ms\":%.3f,"
-            "\"step_ratio\":%.2f,\"present_ratio\":%.2f,\"whole_ratio\":%.2f}\n",
-            width, height, reps, memcpy2, step, ground, objects, present, whole, step / memcpy2,
-            present / memcpy2, whole / memcpy2);
+            "\"scroll_ms\":%.3f,\"step_ratio\":%.2f,\"present_ratio\":%.2f,\"whole_ratio\":%.2f,"
+            "\"scroll_ratio\":%.2f}\n",
+            width, height, reps, memcpy2, step, ground, objects, present, whole, scroll,
+            step / memcpy2, present / memcpy2, whole / memcpy2, scroll / memcpy2);
         std::fflush(stdout);
     } catch (const std::exception& error) {
         std::printf("{\"error\":\"%s\"}\n", error.what());

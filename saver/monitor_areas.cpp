@@ -6,14 +6,11 @@ namespace saver {
 
 namespace {
 
-BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
+// Without a DC the enumeration gives each monitor's own rectangle: asking GetMonitorInfo again
+// would cost, under Wine, another read of the display devices through the wineserver.
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
     auto& areas = *reinterpret_cast<std::vector<RECT>*>(data);
-    const RECT& area = info.rcMonitor;
-    if (GetMonitorInfoW(monitor, &info) && area.right > area.left && area.bottom > area.top) {
-        areas.push_back(area);
-    }
+    if (rect && rect->right > rect->left && rect->bottom > rect->top) areas.push_back(*rect);
     return TRUE;
 }
 

@@ -278,7 +278,14 @@ bool TForm1::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     return false;
 }
 
+// A tick goes straight to its timer: the loop's look for the form of a message's window reads
+// two window properties, each a wineserver round trip under Wine, and no timer belongs to a form.
 void TForm1::AppMessage(MSG& message, bool& handled) {
+    if (message.message == WM_TIMER) {
+        DispatchMessageW(&message);
+        handled = true;
+        return;
+    }
     if (message.message != WM_SYSCOMMAND) return;
     if (message.wParam == SC_CLOSE || message.wParam == SC_SCREENSAVE) handled = true;
 }

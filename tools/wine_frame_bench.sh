@@ -74,7 +74,10 @@ key='HKCU\Software\NimbraScreenSaver\VedadaZeraz'
 settings=(BSpeed=10 PNum=30 KNum=30 WNum=100 Desktop=0 Fills=0 Bitmap=1 Wood=1 Kumo=1
           Bigplane=1 Music=0)
 
-hz=$(getconf CLK_TCK)
+# CPU time of a process in nanoseconds, over its threads (the clock ticks of /proc/PID/stat are
+# 10 ms, a third of a frame's share over 30 s).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d", ns }'; }
+
 for size in $sizes; do
   start_display "$size"
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
@@ -90,19 +93,20 @@ for size in $sizes; do
     scr_pid=$!
     sleep 5  # set-up and the first frames stay out of the measured span
     pids=("$scr_pid" "$xvfb_pid" "$server_pid")
-    before=(); for p in "${pids[@]}"; do before+=("$(cpu_ticks "$p")"); done
+    before=(); for p in "${pids[@]}"; do before+=("$(cpu_ns "$p")"); done
     sleep "$cpu_seconds"
-    after=(); for p in "${pids[@]}"; do after+=("$(cpu_ticks "$p")"); done
-    share() { awk -v t=$(($2 - $1)) -v s="$cpu_seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / (s * hz) }'; }
+    after=(); for p in "${pids[@]}"; do after+=("$(cpu_ns "$p")"); done
+    share() { awk -v t=$(($2 - $1)) -v s="$cpu_seconds" 'BEGIN { printf "%.2f", 100 * t / (s * 1e9) }'; }
     echo "$arch $size cpu over ${cpu_seconds}s: scr $(share "${before[0]}" "${after[0]}")%," \
          "Xvfb $(share "${before[1]}" "${after[1]}")%, wineserver $(share "${before[2]}" "${after[2]}")%"
     if [ -n "$memcpy2" ]; then
       # ms of CPU per frame at the timer's 100 ms, and that over the two-frame memcpy.
-      per_frame() { awk -v t="$1" -v s="$cpu_seconds" -v hz="$hz" -v m="$memcpy2" \
-        'BEGIN { ms = 1000 * t / hz / (10 * s); printf "%.2f ms = %.2f x", ms, ms / m }'; }
+      per_frame() { awk -v t="$1" -v s="$cpu_seconds" -v m="$memcpy2" \
+        'BEGIN { ms = t / 1e6 / (10 * s); printf "%.2f ms = %.2f x", ms, ms / m }'; }
       own=$(( after[0] - before[0] + after[2] - before[2] ))
       echo "$arch $size cpu per frame (two-frame memcpy $memcpy2 ms): scr+wineserver" \
-           "$(per_frame "$own"), Xvfb $(per_frame $(( after[1] - before[1] )))"
+           "$(per_frame "$own") (wineserver $(per_frame $(( after[2] - before[2] )))), Xvfb" \
+           "$(per_frame $(( after[1] - before[1] )))"
     fi
   fi
   stop_all

@@ -8,7 +8,7 @@ import unittest
 import winebench as wb
 from bench_wine import SCREEN, windows_build_dir
 
-PARTS = ("memcpy2", "step", "ground", "objects", "present", "whole")
+PARTS = ("memcpy2", "step", "ground", "objects", "present", "whole", "scroll")
 
 
 class FrameBenchTest(wb.WineTestCase):
@@ -22,7 +22,7 @@ class FrameBenchTest(wb.WineTestCase):
         self.assertEqual(report["reps"], 3, report)
         for part in PARTS:
             self.assertGreater(report[part + "_ms"], 0, part)
-        for part in ("step", "present", "whole"):
+        for part in ("step", "present", "whole", "scroll"):
             expected = report[part + "_ms"] / report["memcpy2_ms"]
             self.assertAlmostEqual(report[part + "_ratio"], expected, delta=0.01 + expected * 0.01)
 

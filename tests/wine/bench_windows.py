@@ -175,13 +175,27 @@ def set_cursor_pos(x, y):
 
 # ----------------------------------------------------------------------------- X display
 
-def pointer_visible():
-    """Whether the pointer shows, as the foreground window's thread has it (GetCursorInfo),
-    wherever the X pointer happens to stand."""
+def cursor_info():
+    """GetCursorInfo as a Windows program sees it -> {"showing", "x", "y", "foreground"}."""
     res = run([program("media_player_check", "cursor_probe.exe")])
     if res.code != 0:
         raise AssertionError("cursor_probe failed: %r" % res)
-    return json.loads(res.stdout)["showing"]
+    return json.loads(res.stdout)
+
+
+def pointer_visible():
+    """Whether the pointer shows, as the foreground window's thread has it (GetCursorInfo),
+    wherever the X pointer happens to stand."""
+    return cursor_info()["showing"]
+
+
+def pointer_at():
+    """Where the X pointer stands -> (x, y)."""
+    env = dict(os.environ, DISPLAY=state()["display"])
+    said = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, check=True,
+                          timeout=30, capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in said.splitlines() if "=" in line)
+    return int(values["X"]), int(values["Y"])
 
 
 def xdotool(*args):
@@ -271,16 +285,33 @@ def start_preview_host(width=152, height=112, border=False, env=None):
 
 
 def start_saver(*args):
-    """Starts the .scr (default /s) and waits for its TForm1 window -> (process, window)."""
+    """Starts the .scr (default /s) and waits for its TForm1 window -> (process, window). A saver
+    that ends before its window is seen fails at once, with its exit code."""
     process = start([scr_path()] + list(args or ["/s"]))
-    window = find_window(exe=SCR_NAME, cls="TForm1")
+
+    def shown():
+        found = windows(exe=SCR_NAME, cls="TForm1")
+        if found:
+            return found[0]
+        if not process.running():
+            raise AssertionError("the saver ended (exit code %d) before its window was seen"
+                                 % process.wait(1))
+        return None
+
+    window = wait_until(shown, timeout=60, what="a window of the saver")
     return process, window
 
 
 def start_ready_saver(test, pointer=(300, 200)):
     """A /s run with the pointer parked at `pointer` beforehand, its window up and the pointer
     hidden, so that input from now on is measured from that start point."""
+    # The pointer is there, as X and as Wine have it, before the saver takes its start position:
+    # Wine learns of a move made while none of its windows was under the pointer only when
+    # asked, and a saver given the old position would take the move for input.
     xdotool("mousemove", *pointer)
+    wait_until(lambda: pointer_at() == tuple(pointer), what="the pointer at %r" % (pointer,))
+    wait_until(lambda: (cursor_info()["x"], cursor_info()["y"]) == tuple(pointer),
+               what="Wine to see the pointer at %r" % (pointer,))
     process, window = start_saver("/s")
     wait_until(lambda: not pointer_visible(), what="the pointer hidden over the saver")
     test.assertTrue(process.running())

@@ -183,6 +183,12 @@ def cursor_info():
     return json.loads(res.stdout)
 
 
+def wine_pointer_at():
+    """Where Wine has the pointer, in its screen coordinates -> (x, y)."""
+    info = cursor_info()
+    return info["x"], info["y"]
+
+
 def pointer_visible():
     """Whether the pointer shows, as the foreground window's thread has it (GetCursorInfo),
     wherever the X pointer happens to stand."""
@@ -302,16 +308,18 @@ def start_saver(*args):
     return process, window
 
 
-def start_ready_saver(test, pointer=(300, 200)):
-    """A /s run with the pointer parked at `pointer` beforehand, its window up and the pointer
-    hidden, so that input from now on is measured from that start point."""
+def start_ready_saver(test, pointer=(300, 200), origin=(0, 0)):
+    """A /s run with the pointer parked at `pointer` (X pixels) beforehand, its window up and the
+    pointer hidden, so that input from now on is measured from that start point. `origin`: the
+    primary monitor's corner in X pixels, where Wine's screen coordinates start."""
     # The pointer is there, as X and as Wine have it, before the saver takes its start position:
     # Wine learns of a move made while none of its windows was under the pointer only when
     # asked, and a saver given the old position would take the move for input.
+    wine = (pointer[0] - origin[0], pointer[1] - origin[1])
     xdotool("mousemove", *pointer)
+    set_cursor_pos(*wine)
     wait_until(lambda: pointer_at() == tuple(pointer), what="the pointer at %r" % (pointer,))
-    wait_until(lambda: (cursor_info()["x"], cursor_info()["y"]) == tuple(pointer),
-               what="Wine to see the pointer at %r" % (pointer,))
+    wait_until(lambda: wine_pointer_at() == wine, what="Wine to see the pointer at %r" % (wine,))
     process, window = start_saver("/s")
     wait_until(lambda: not pointer_visible(), what="the pointer hidden over the saver")
     test.assertTrue(process.running())

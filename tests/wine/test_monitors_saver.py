@@ -65,9 +65,8 @@ class MonitorScenesTest(wb.WineTestCase):
         at `pointer` (X pixels) -> (process, window, the virtual screen, the clock seconds of its
         set-up)."""
         _, virtual = wb.set_monitor_layout(layout)
-        wb.set_cursor_pos(pointer[0] - layout[0][2], pointer[1] - layout[0][3])
         began = time.time()
-        process, window = start_ready_saver(self, pointer)
+        process, window = start_ready_saver(self, pointer, origin=layout[0][2:4])
         return process, window, virtual, seconds_since(began)
 
     def assert_covers(self, window, virtual):

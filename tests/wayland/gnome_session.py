@@ -18,8 +18,8 @@ from gi.repository import GLib
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 BUS = dbus.SessionBus()
 MUTTER = "org.gnome.Mutter"
-SHOT_TRIES = 3
-SHOT_SECONDS = 8  # for one frame of a stream; the first comes within a second here
+SHOT_TRIES = 8
+SHOT_SECONDS = 10  # for one frame of a stream; the first comes within a second here
 
 
 def interface(path, name):

@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "gfx/pixel_scale.h"
+#include "memory_scene.h"
 #include "scene/flight_scene.h"
 #include "scene/frame_damage.h"
 #include "scene/memory_platform.h"
@@ -58,14 +59,8 @@ void Iterate(benchmark::State& state, Before before, Frame&& frame) {
     }
 }
 
-scene::FlightScene MakeScene(int32_t width, int32_t height) {
-    return scene::FlightScene(scene::FullSceneSettings(),
-                              scene::MakeMemoryPlatform(width, height, 1700000000),
-                              scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
-}
-
 void DamagedFrame(benchmark::State& state, Before before) {
-    scene::FlightScene flight = MakeScene(1920, 1080);
+    scene::FlightScene flight = bench::MemoryScene(1920, 1080);
     flight.SetUp();
     scene::FrameDamage damage(flight);
     damage.Step();
@@ -76,7 +71,7 @@ void DamagedFrame(benchmark::State& state, Before before) {
 // rectangle enlarged into the screen's image.
 void ScaledDamagedFrame(benchmark::State& state, Before before) {
     constexpr int32_t kScale = 2, kWidth = 3840, kHeight = 2160;
-    scene::FlightScene flight = MakeScene(kWidth / kScale, kHeight / kScale);
+    scene::FlightScene flight = bench::MemoryScene(kWidth / kScale, kHeight / kScale);
     flight.SetUp();
     std::vector<uint32_t> screen(size_t{kWidth} * kHeight);
     scene::FrameDamage damage(flight);

@@ -11,6 +11,7 @@
 
 #include "bench_support.h"
 #include "gfx/raster_row.h"
+#include "memory_scene.h"
 #include "scene/flight_scene.h"
 #include "scene/frame_damage.h"
 #include "scene/memory_platform.h"
@@ -19,11 +20,8 @@
 namespace {
 
 void FrameStep(benchmark::State& state) {
-    const auto width = static_cast<int32_t>(state.range(0));
-    const auto height = static_cast<int32_t>(state.range(1));
-    scene::FlightScene flight(scene::FullSceneSettings(),
-                              scene::MakeMemoryPlatform(width, height, 1700000000),
-                              scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
+    scene::FlightScene flight =
+        bench::MemoryScene(int32_t(state.range(0)), int32_t(state.range(1)));
     flight.SetUp();
     for (auto _ : state) {
         flight.Step();
@@ -34,11 +32,8 @@ void FrameStep(benchmark::State& state) {
 // The in-process frame of every presenter: the objects moved, the scroll advanced, and only the
 // strip that scrolled in and the sprites' places before and now composed.
 void DamagedFrame(benchmark::State& state) {
-    const auto width = static_cast<int32_t>(state.range(0));
-    const auto height = static_cast<int32_t>(state.range(1));
-    scene::FlightScene flight(scene::FullSceneSettings(),
-                              scene::MakeMemoryPlatform(width, height, 1700000000),
-                              scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
+    scene::FlightScene flight =
+        bench::MemoryScene(int32_t(state.range(0)), int32_t(state.range(1)));
     flight.SetUp();
     scene::FrameDamage damage(flight);
     damage.Step();

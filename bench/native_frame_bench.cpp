@@ -20,6 +20,7 @@
 #include "desktop/native_platform.h"
 #include "gfx/memory_canvas.h"
 #include "gfx/pixel_scale.h"
+#include "memory_scene.h"
 #include "scene/flight_scene.h"
 #include "scene/frame_sequence.h"
 #include "scene/memory_platform.h"
@@ -89,9 +90,7 @@ struct Fixture {
 
     // The window against the frame a memory scene composes after as many frames, enlarged.
     void Check(benchmark::State& state, int64_t frames) {
-        scene::FlightScene twin(
-            scene::FullSceneSettings(), scene::MakeMemoryPlatform(SceneWidth, SceneHeight, kClock),
-            scene::LoadPictureFolder(std::string(VZ_SOURCE_DIR) + "/resources"));
+        scene::FlightScene twin = bench::MemoryScene(SceneWidth, SceneHeight);
         twin.SetUp();
         for (int64_t i = 0; i < frames; ++i) twin.Step();
         const gfx::Image scene = dynamic_cast<const gfx::MemoryCanvas&>(*twin.WorkBitmap).ToImage();

@@ -86,14 +86,9 @@ bool OutputSurface::FractionalPixels(int32_t& width, int32_t& height, int32_t& d
 // output, is not taken: the buffer stays at the logical size.
 void OutputSurface::UseScale(int32_t stored) {
     stored_ = stored;
-    const Planned planned = Plan(stored);
-    viewed_ = planned.Viewed;
-    bufferScale_ = planned.BufferScale;
-    scale_ = planned.Scale;
-    pixelWidth_ = planned.Width;
-    pixelHeight_ = planned.Height;
-    sceneWidth_ = gfx::SceneLength(pixelWidth_, scale_);
-    sceneHeight_ = gfx::SceneLength(pixelHeight_, scale_);
+    planned_ = Plan(stored);
+    sceneWidth_ = gfx::SceneLength(planned_.Width, planned_.Scale);
+    sceneHeight_ = gfx::SceneLength(planned_.Height, planned_.Scale);
 }
 
 OutputSurface::Planned OutputSurface::Plan(int32_t stored) const {
@@ -116,13 +111,7 @@ OutputSurface::Planned OutputSurface::Plan(int32_t stored) const {
     return planned;
 }
 
-bool OutputSurface::Rescaled() const {
-    if (pixelWidth_ == 0) return false;
-    const Planned planned = Plan(stored_);
-    return planned.Viewed != viewed_ || planned.BufferScale != bufferScale_ ||
-           planned.Scale != scale_ || planned.Width != pixelWidth_ ||
-           planned.Height != pixelHeight_;
-}
+bool OutputSurface::Rescaled() const { return planned_.Width != 0 && Plan(stored_) != planned_; }
 
 void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {
     auto& self = *static_cast<OutputSurface*>(data);
@@ -131,20 +120,21 @@ void OutputSurface::FrameDone(void* data, wl_callback* callback, uint32_t) {
 }
 
 std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
-    if (pixelWidth_ == 0) UseScale(0);
+    if (planned_.Width == 0) UseScale(0);
     // Room to scroll a quarter of the height before the rows wrap.
-    reserve_ = std::max(pixelHeight_ / 4, 64);
+    reserve_ = std::max(planned_.Height / 4, 64);
     for (Slot& slot : slots_) {
-        slot.Buffer = std::make_unique<ShmBuffer>(shm_, pixelWidth_, pixelHeight_ + reserve_,
-                                                  WL_SHM_FORMAT_XRGB8888, 0, pixelHeight_);
+        slot.Buffer = std::make_unique<ShmBuffer>(shm_, planned_.Width, planned_.Height + reserve_,
+                                                  WL_SHM_FORMAT_XRGB8888, 0, planned_.Height);
         slot.Top = reserve_;
         slot.Shows = -1;
     }
     frame_ = 0;
-    wl_surface_set_buffer_scale(surface_, bufferScale_);
+    wl_surface_set_buffer_scale(surface_, planned_.BufferScale);
     if (viewport_ != nullptr) {
         // -1 x -1: no destination, the buffer's size (over its scale) is the surface's.
-        wp_viewport_set_destination(viewport_, viewed_ ? width_ : -1, viewed_ ? height_ : -1);
+        wp_viewport_set_destination(viewport_, planned_.Viewed ? width_ : -1,
+                                    planned_.Viewed ? height_ : -1);
     }
     // Opaque: the compositor need draw nothing under it.
     wl_region* opaque = wl_compositor_create_region(compositor_);
@@ -152,8 +142,8 @@ std::unique_ptr<gfx::MemoryCanvas> OutputSurface::MakeFrameCanvas() {
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
     std::span<uint32_t> pixels =
-        slots_[0].Buffer->Pixels().subspan(0, size_t(pixelWidth_) * pixelHeight_);
-    if (scale_ > 1) {
+        slots_[0].Buffer->Pixels().subspan(0, size_t(planned_.Width) * planned_.Height);
+    if (planned_.Scale > 1) {
         scene_.assign(size_t(sceneWidth_) * sceneHeight_, 0);
         pixels = scene_;
     } else {
@@ -182,12 +172,12 @@ bool OutputSurface::ReadyForFrame() const {
 // The window moves up by rows (of the buffer), so that what the buffer showed appears that far
 // lower; at the buffer's top, the rows still to be shown move down to the bottom first.
 bool OutputSurface::ScrollWindow(Slot& slot, int32_t rows) {
-    if (rows < 0 || rows >= pixelHeight_ || rows > reserve_) return false;
+    if (rows < 0 || rows >= planned_.Height || rows > reserve_) return false;
     if (slot.Top - rows < 0) {
         const auto pixels = slot.Buffer->Pixels();
-        const size_t row = size_t(pixelWidth_);
+        const size_t row = size_t(planned_.Width);
         std::memmove(&pixels[size_t(reserve_ + rows) * row], &pixels[size_t(slot.Top) * row],
-                     size_t(pixelHeight_ - rows) * row * sizeof(uint32_t));
+                     size_t(planned_.Height - rows) * row * sizeof(uint32_t));
         slot.Top = reserve_ + rows;
     }
     slot.Top -= rows;
@@ -212,33 +202,26 @@ bool OutputSurface::ScrollShown(int32_t rows) {
 }
 
 uint32_t* OutputSurface::Window(const Slot& slot) const {
-    return &slot.Buffer->Pixels()[size_t(slot.Top) * pixelWidth_];
+    return &slot.Buffer->Pixels()[size_t(slot.Top) * planned_.Width];
 }
 
 // At scale 1 the scene composes straight into the buffer's window; above, into memory of its
 // own, which the sequence enlarges into the window.
 scene::OutputPixels OutputSurface::Pixels() {
-    if (scale_ == 1) {
-        canvas_->Rebind(drawn_->Buffer->Pixels().subspan(size_t(drawn_->Top) * pixelWidth_,
-                                                         size_t(pixelWidth_) * pixelHeight_));
+    if (planned_.Scale == 1) {
+        canvas_->Rebind(drawn_->Buffer->Pixels().subspan(size_t(drawn_->Top) * planned_.Width,
+                                                         size_t(planned_.Width) * planned_.Height));
     }
-    return {Window(*drawn_), pixelWidth_, pixelHeight_};
+    return {Window(*drawn_), planned_.Width, planned_.Height};
 }
 
 // A scrolled window changes every row the output shows; without a scroll only the rectangles
 // changed.
 void OutputSurface::Put(std::span<const gfx::Rect> rects, bool whole, const scene::FrameFigures&) {
-    const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
-    if (whole || scrolled_ || !byBuffer) {
-        if (byBuffer) {
-            wl_surface_damage_buffer(surface_, 0, 0, pixelWidth_, pixelHeight_);
-        } else {
-            wl_surface_damage(surface_, 0, 0, width_, height_);
-        }
+    if (whole || scrolled_) {
+        Damage({0, 0, planned_.Width, planned_.Height});
     } else {
-        for (const gfx::Rect& r : rects) {
-            wl_surface_damage_buffer(surface_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-        }
+        for (const gfx::Rect& r : rects) Damage(r);
     }
     drawn_->Shows = frame_;
     shown_ = drawn_;
@@ -252,6 +235,16 @@ void OutputSurface::Put(std::span<const gfx::Rect> rects, bool whole, const scen
     mapped_ = true;
 }
 
+// A rectangle of the buffer's pixels; a surface older than damage_buffer (version 4) is damaged
+// whole, its damage being in logical pixels.
+void OutputSurface::Damage(const gfx::Rect& r) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
+        wl_surface_damage_buffer(surface_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    } else {
+        wl_surface_damage(surface_, 0, 0, width_, height_);
+    }
+}
+
 void OutputSurface::Attach(const Slot& slot) {
     wl_surface_attach(surface_, slot.Buffer->View(slot.Top), 0, 0);
 }
@@ -260,14 +253,9 @@ void OutputSurface::Attach(const Slot& slot) {
 void OutputSurface::RefreshHeldFrame(const scene::FrameSequence& sequence) {
     const scene::FrameFigures& figures = sequence.Figures();
     if (!figures.Shown() || figuresHeld_ || shown_ == nullptr) return;
-    const gfx::Rect box = figures.Draw(Window(*shown_), pixelWidth_, pixelHeight_);
+    const gfx::Rect box = figures.Draw(Window(*shown_), planned_.Width, planned_.Height);
     Attach(*shown_);
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
-        wl_surface_damage_buffer(surface_, box.Left, box.Top, box.Right - box.Left,
-                                 box.Bottom - box.Top);
-    } else {
-        wl_surface_damage(surface_, 0, 0, width_, height_);
-    }
+    Damage(box);
     wl_surface_commit(surface_);
     shown_->Buffer->MarkBusy();
     figuresHeld_ = true;

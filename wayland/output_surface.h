@@ -68,9 +68,9 @@ public:
     // The output's scale (or the compositor's preferred one) changed since UseScale: the buffer
     // would hold other pixels, or the scene another scale.
     bool Rescaled() const;
-    int32_t PixelScale() const override { return scale_; }
-    int32_t PixelWidth() const { return pixelWidth_; }
-    int32_t PixelHeight() const { return pixelHeight_; }
+    int32_t PixelScale() const override { return planned_.Scale; }
+    int32_t PixelWidth() const { return planned_.Width; }
+    int32_t PixelHeight() const { return planned_.Height; }
     int32_t SceneWidth() const { return sceneWidth_; }
     int32_t SceneHeight() const { return sceneHeight_; }
     bool Closed() const { return closed_; }
@@ -109,16 +109,20 @@ private:
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
     static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
     bool FractionalPixels(int32_t& width, int32_t& height, int32_t& dpi) const;
+    // The buffer's pixels and how they show the scene: through the viewport or at the output's
+    // whole scale (BufferScale), each scene pixel a Scale x Scale block.
     struct Planned {
         bool Viewed = false;
         int32_t BufferScale = 1, Scale = 1;
         int32_t Width = 0, Height = 0;
+        bool operator==(const Planned&) const = default;
     };
     Planned Plan(int32_t stored) const;
     Slot* FreeSlot();
     bool ScrollWindow(Slot& slot, int32_t rows);
     uint32_t* Window(const Slot& slot) const;
     void Attach(const Slot& slot);
+    void Damage(const gfx::Rect& rect);
 
     // The frame sequence's moves on the buffer being drawn.
     bool ScrollShown(int32_t rows) override;
@@ -136,12 +140,9 @@ private:
     int32_t width_ = 0, height_ = 0;
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
-    uint32_t preferred_ = 0;   // the compositor's preferred scale in 120ths; 0: none told
-    bool viewed_ = false;      // the buffer fills the surface through the viewport
-    int32_t stored_ = 0;       // the stored scale UseScale was given
-    int32_t bufferScale_ = 1;  // the output's whole scale, which the buffer holds
-    int32_t scale_ = 1;        // the pixel scale: scene pixels to buffer pixels
-    int32_t pixelWidth_ = 0, pixelHeight_ = 0;
+    uint32_t preferred_ = 0;  // the compositor's preferred scale in 120ths; 0: none told
+    int32_t stored_ = 0;      // the stored scale UseScale was given
+    Planned planned_{};       // as UseScale planned it
     int32_t sceneWidth_ = 0, sceneHeight_ = 0;
     std::vector<uint32_t> scene_;  // the scene's pixels at a pixel scale above 1
     bool closed_ = false;
